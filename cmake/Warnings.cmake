@@ -1,0 +1,8 @@
+# Every target of the project builds with the same warnings, and a warning fails the build.
+add_library(vk15_warnings INTERFACE)
+if(MSVC)
+  target_compile_options(vk15_warnings INTERFACE /W4 /WX)
+else()
+  target_compile_options(vk15_warnings INTERFACE -Wall -Wextra -Werror -Wshadow -Wnon-virtual-dtor
+                                                 -Wno-missing-field-initializers)
+endif()
