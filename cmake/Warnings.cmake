@@ -5,4 +5,8 @@ if(MSVC)
 else()
   target_compile_options(vk15_warnings INTERFACE -Wall -Wextra -Werror -Wshadow -Wnon-virtual-dtor
                                                  -Wno-missing-field-initializers)
+  if(CMAKE_CXX_COMPILER_ID STREQUAL "GNU" AND CMAKE_CXX_COMPILER_VERSION VERSION_LESS 13)
+    # GCC 12 reports -Wrestrict falsely inside std::basic_string when it inlines at -O2.
+    target_compile_options(vk15_warnings INTERFACE -Wno-restrict)
+  endif()
 endif()

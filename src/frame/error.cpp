@@ -9,3 +9,9 @@ void ThrowGeneralError()
 {
     ThrowFilterError(FilterResult::General);
 }
+
+void ThrowPlatformFailure(PlatformFailure failure)
+{
+    ThrowFilterError(failure == PlatformFailure::OutOfMemory ? FilterResult::OutOfMemory
+                                                             : FilterResult::General);
+}

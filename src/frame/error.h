@@ -33,3 +33,13 @@ private:
     ThrowFilterError(static_cast<std::uint32_t>(code));
 }
 [[noreturn]] void ThrowGeneralError();
+
+// What the platform layer reports when a call fails: lack of memory, or anything else.
+enum class PlatformFailure
+{
+    OutOfMemory,
+    Other,
+};
+// Raises 3 for lack of memory and 9 for anything else; the filter's counterpart of a failed
+// system call's check.
+[[noreturn]] void ThrowPlatformFailure(PlatformFailure failure);

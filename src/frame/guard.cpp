@@ -1,0 +1,77 @@
+#include "frame/guard.h"
+
+#include "platform/faults.h"
+#include "platform/system.h"
+
+#include <new>
+
+void ConverterSlot::Hold(void* object, void (*destroy)(void*))
+{
+    Destroy(); // one converter per conversion; a second one replaces the first
+    object_ = object;
+    destroy_ = destroy;
+}
+
+void ConverterSlot::Destroy()
+{
+    if (object_ == nullptr)
+        return;
+    void* object = object_;
+    void (*destroy)(void*) = destroy_;
+    object_ = nullptr;
+    destroy_ = nullptr;
+    destroy(object);
+}
+
+namespace {
+
+struct GuardedRun
+{
+    ConversionBody body = nullptr;
+    void* context = nullptr;
+    ConverterSlot slot;
+    std::uint32_t result = 0;
+};
+
+void RunBody(void* context)
+{
+    auto& run = *static_cast<GuardedRun*>(context);
+    try {
+        run.body(run.context, run.slot);
+    } catch (const CFError& error) {
+        run.result = error.Code();
+    } catch (const std::bad_alloc&) {
+        run.result = static_cast<std::uint32_t>(FilterResult::OutOfMemory);
+    } catch (...) {
+        run.result = static_cast<std::uint32_t>(FilterResult::General);
+    }
+}
+
+// Whatever the converter's destructor raises, or a fault inside it, is ignored: the result of
+// the conversion is already settled.
+void DestroyConverter(void* context)
+{
+    auto& run = *static_cast<GuardedRun*>(context);
+    try {
+        run.slot.Destroy();
+    } catch (...) {
+    }
+}
+
+} // namespace
+
+std::uint16_t RunConversionGuarded(ConversionBody body, void* context) noexcept
+{
+    GuardedRun run;
+    run.body = body;
+    run.context = context;
+    const platform::CursorToken cursor = platform::ShowWaitCursor();
+    if (platform::RunWithFaultGuard(RunBody, &run))
+        run.result = static_cast<std::uint32_t>(FilterResult::General);
+    // After a fault the converter is still deleted: it frees what the conversion built, and a
+    // fault in its destructor is caught like any other.
+    if (!run.slot.Empty())
+        platform::RunWithFaultGuard(DestroyConverter, &run);
+    platform::RestoreCursor(cursor);
+    return static_cast<std::uint16_t>(run.result & 0xFFFF);
+}

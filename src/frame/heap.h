@@ -1,0 +1,28 @@
+// The one heap behind every allocation of the filter, set up when the library loads.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+
+// The heap flag that asks for zero-filled memory; the filter passes it everywhere but in a few
+// buffers that it fills at once.
+inline constexpr std::uint32_t kHeapZeroMemory = 8;
+
+// Makes sure that a heap exists: the run-time library's, or else a private one.
+bool InitHeap(std::size_t initialSize);
+// Gives the heap up; a private heap is destroyed.
+void DoneHeap();
+bool HasHeap();
+
+// A block of `size` bytes, or null; never raises. A size of 0 still gives a block.
+void* HeapAllocSafe(std::size_t size, std::uint32_t flags) noexcept;
+// A block of `size` bytes; raises std::bad_alloc when there is none.
+void* HeapNew(std::size_t size, std::uint32_t flags = kHeapZeroMemory);
+// Frees a block of HeapAllocSafe or HeapNew; null, or a call without a heap, does nothing.
+void HeapDelete(void* block) noexcept;
+
+// Zero-filled blocks with an alignment above the heap's own (a power of two); freed with
+// HeapDeleteAligned.
+void* HeapNewAligned(std::size_t size, std::size_t alignment);
+void* HeapAllocAlignedSafe(std::size_t size, std::size_t alignment) noexcept;
+void HeapDeleteAligned(void* block) noexcept;

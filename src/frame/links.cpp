@@ -1,0 +1,316 @@
+#include "frame/links.h"
+
+#include <string_view>
+
+namespace {
+
+bool IsAsciiLetter(char16_t c)
+{
+    return (c >= u'a' && c <= u'z') || (c >= u'A' && c <= u'Z');
+}
+
+bool IsSchemeUnit(char16_t c)
+{
+    return IsAsciiLetter(c) || (c >= u'0' && c <= u'9') || c == u'+' || c == u'-' || c == u'.';
+}
+
+bool IsSeparator(char16_t c)
+{
+    return c == u'/' || c == u'\\';
+}
+
+std::uint32_t Size(const std::u16string& text)
+{
+    return static_cast<std::uint32_t>(text.size());
+}
+
+void SlashesBefore(std::u16string& text, std::uint32_t end)
+{
+    for (std::uint32_t i = 0; i < end; ++i) {
+        if (text[i] == u'\\')
+            text[i] = u'/';
+    }
+}
+
+// Inserts one unit at `at`; every position behind it moves by one.
+void InsertUnit(std::u16string& text, LinkRecord& record, std::uint32_t at, char16_t unit)
+{
+    text.insert(text.begin() + at, unit);
+    ++record.length;
+    if (record.addressEnd >= at)
+        ++record.addressEnd;
+    for (std::uint32_t* position : {&record.queryStart, &record.fragmentStart}) {
+        if (*position != 0 && *position >= at)
+            ++*position;
+    }
+}
+
+void Refuse(LinkRecord& record)
+{
+    record = LinkRecord{};
+}
+
+// Drive and UNC paths; false when the text is refused.
+bool ParseFilePath(std::u16string& text, LinkRecord& record)
+{
+    if (text[1] == u':') {
+        record.kind = LinkKind::DrivePath;
+        record.colonLength = 1;
+        record.schemeLength = 1;
+        if (record.addressEnd == 2 || !IsSeparator(text[2]))
+            InsertUnit(text, record, 2, u'\\');
+        record.pathStart = 3;
+        record.pathLength = record.addressEnd - 3;
+    } else {
+        if (record.addressEnd < 3 || text[2] == u'\\' || text[2] == u'?') {
+            Refuse(record);
+            return false;
+        }
+        record.kind = LinkKind::UncPath;
+        record.authorityMark = 1;
+        const std::size_t slash = std::u16string_view(text).substr(0, record.addressEnd).find(u'\\', 2);
+        if (slash != std::u16string_view::npos) {
+            record.pathStart = static_cast<std::uint32_t>(slash) + 1;
+            record.pathLength = record.addressEnd - record.pathStart;
+            record.authorityLength = static_cast<std::uint32_t>(slash) - 2;
+        } else {
+            record.authorityLength = record.addressEnd - 2;
+        }
+    }
+    SlashesBefore(text, record.addressEnd);
+    return true;
+}
+
+// The authority, path and query of a URL or a relative path.
+void ParseUrlParts(std::u16string& text, LinkRecord& record)
+{
+    std::uint32_t p = record.schemeLength + record.colonLength;
+    if (p + 1 < record.addressEnd && text[p] == u'/' && text[p + 1] == u'/') {
+        record.authorityMark = p + 1;
+        p += 2;
+    }
+    for (std::uint32_t q = p; q < record.addressEnd; ++q) {
+        if (text[q] == u'/' && record.pathStart == 0 && (q == p || record.authorityMark != 0)) {
+            record.pathStart = q + 1;
+        } else if (text[q] == u'?') {
+            record.queryStart = q + 1;
+            record.queryLength = record.addressEnd - (q + 1);
+            record.addressEnd = q;
+            if (record.queryLength == 0) {
+                text.erase(q, 1);
+                --record.length;
+                record.queryStart = 0;
+                if (record.fragmentStart != 0)
+                    --record.fragmentStart;
+            }
+            break;
+        }
+    }
+    if (record.pathStart == 0) {
+        if (record.kind == LinkKind::Relative)
+            record.pathLength = record.addressEnd;
+        if (record.authorityMark != 0)
+            record.authorityLength = record.addressEnd - record.authorityMark - 1;
+    } else {
+        record.pathLength = record.addressEnd - record.pathStart;
+        if (record.authorityMark != 0)
+            record.authorityLength = record.pathStart - record.authorityMark - 2;
+    }
+}
+
+// The path of a file URL: a drive letter (with "|" for ":") or a UNC server.
+void ParseFileUrlPath(std::u16string& text, LinkRecord& record)
+{
+    const std::uint32_t start = record.pathStart;
+    if (start == 0 || record.pathLength < 2)
+        return;
+    if ((text[start] == u'/' && text[start + 1] == u'/') ||
+        (text[start] == u'\\' && text[start + 1] == u'\\')) {
+        record.fileKind = LinkFileKind::UncPath;
+    } else if (IsAsciiLetter(text[start]) && (text[start + 1] == u':' || text[start + 1] == u'|')) {
+        record.fileKind = LinkFileKind::DrivePath;
+        text[start + 1] = u':';
+        if (start + 2 >= record.addressEnd || !IsSeparator(text[start + 2])) {
+            InsertUnit(text, record, start + 2, u'\\');
+            ++record.pathLength;
+        }
+    }
+}
+
+void MakeFolder(std::u16string& text, LinkRecord& record, std::uint32_t parseFlags)
+{
+    if (record.pathStart == 0 || record.pathLength == 0) {
+        if (record.pathStart == 0 && record.authorityMark != 0)
+            record.pathStart = record.authorityMark;
+        return;
+    }
+    if (text[record.addressEnd - 1] == u'/')
+        return;
+    if ((parseFlags & ParseKeepLastSegment) != 0) {
+        InsertUnit(text, record, record.addressEnd, u'/');
+        ++record.pathLength;
+        return;
+    }
+    // The path's root separator stands just before its start, so a "/" is always found.
+    const std::size_t slash = std::u16string_view(text).substr(0, record.addressEnd).rfind(u'/');
+    if (slash == std::u16string_view::npos || slash + 1 < record.pathStart)
+        return;
+    const auto removed = record.addressEnd - static_cast<std::uint32_t>(slash + 1);
+    text.erase(slash + 1, removed);
+    record.length -= removed;
+    record.addressEnd -= removed;
+    record.pathLength -= removed;
+}
+
+} // namespace
+
+void ParseLink(std::u16string& text, LinkRecord& record, std::uint32_t parseFlags)
+{
+    record = LinkRecord{};
+    record.length = record.addressEnd = Size(text);
+    if (text.empty())
+        return;
+    if ((parseFlags & ParseKeep) != 0)
+        record.flags |= kLinkKept;
+
+    const std::size_t hash = text.find(u'#');
+    if (hash != std::u16string::npos) {
+        if (hash + 1 == text.size()) {
+            text.pop_back();
+            --record.length;
+            --record.addressEnd;
+            if (text.empty()) {
+                Refuse(record);
+                return;
+            }
+        } else {
+            record.addressEnd = static_cast<std::uint32_t>(hash);
+            record.fragmentStart = record.addressEnd + 1;
+            record.fragmentLength = record.length - record.fragmentStart;
+        }
+    }
+
+    const bool drive = record.addressEnd >= 2 && text[1] == u':' && IsAsciiLetter(text[0]);
+    const bool unc = record.addressEnd >= 2 && text[0] == u'\\' && text[1] == u'\\';
+    if (drive || unc) {
+        if (!ParseFilePath(text, record))
+            return;
+    } else {
+        std::uint32_t i = 0;
+        if (record.addressEnd > 0 && IsAsciiLetter(text[0])) {
+            i = 1;
+            while (i < record.addressEnd && IsSchemeUnit(text[i]))
+                ++i;
+        }
+        const bool scheme = i > 0 && i < record.addressEnd && text[i] == u':';
+        if (scheme) {
+            record.colonLength = 1;
+            record.schemeLength = i;
+            if (i == 4) {
+                std::u16string lower = text.substr(0, 4);
+                for (char16_t& c : lower)
+                    c = (c >= u'A' && c <= u'Z') ? static_cast<char16_t>(c + 32) : c;
+                if (lower == u"file")
+                    record.flags |= kLinkFileScheme;
+            }
+            if (i + 1 >= record.addressEnd || text[i + 1] != u'/') {
+                if ((parseFlags & ParseFolder) != 0) {
+                    Refuse(record);
+                    return;
+                }
+                record.flags |= kLinkOpaque;
+            }
+            record.kind = LinkKind::Url;
+        } else {
+            if ((parseFlags & ParseFolder) != 0) {
+                Refuse(record);
+                return;
+            }
+            record.kind = LinkKind::Relative;
+            SlashesBefore(text, record.addressEnd);
+        }
+        ParseUrlParts(text, record);
+        if (record.kind == LinkKind::Url) {
+            if ((record.flags & kLinkFileScheme) != 0)
+                ParseFileUrlPath(text, record);
+            SlashesBefore(text, record.addressEnd);
+        }
+    }
+
+    if ((parseFlags & (ParseFolder | ParseKeepLastSegment | ParseKeep)) != 0 &&
+        (record.queryStart != 0 || record.fragmentStart != 0)) {
+        text.resize(record.addressEnd);
+        record.length = record.addressEnd;
+        record.queryStart = record.queryLength = 0;
+        record.fragmentStart = record.fragmentLength = 0;
+    }
+    if ((parseFlags & ParseFolder) != 0)
+        MakeFolder(text, record, parseFlags);
+}
+
+void NormalizePath(std::u16string& path)
+{
+    for (std::size_t at = path.find(u"/./"); at != std::u16string::npos; at = path.find(u"/./", at))
+        path.erase(at, 2);
+    if (path.size() >= 2 && path.ends_with(u"/."))
+        path.pop_back();
+
+    std::size_t from = 1;
+    for (;;) {
+        const std::size_t up = path.find(u"/../", from);
+        if (up == std::u16string::npos)
+            break;
+        const std::size_t before = path.rfind(u'/', up - 1);
+        if (before == std::u16string::npos)
+            break;
+        if (std::u16string_view(path).substr(before + 1, up - before - 1) == u"..") {
+            from = up + 1;
+            continue;
+        }
+        // Keep the "/" before the segment; drop the segment and the "/../" after it.
+        path.erase(before + 1, up + 4 - (before + 1));
+        from = 1;
+    }
+
+    if (path.size() >= 4 && path.ends_with(u"/..")) {
+        const std::size_t last = path.size() - 3;
+        const std::size_t before = path.rfind(u'/', last - 1);
+        if (before != std::u16string::npos &&
+            std::u16string_view(path).substr(before + 1, last - before - 1) != u"..")
+            path.resize(before + 1);
+    }
+}
+
+namespace {
+
+int HexValue(char16_t c)
+{
+    if (c >= u'0' && c <= u'9')
+        return c - u'0';
+    if (c >= u'a' && c <= u'f')
+        return c - u'a' + 10;
+    if (c >= u'A' && c <= u'F')
+        return c - u'A' + 10;
+    return -1;
+}
+
+} // namespace
+
+void PercentDecode(std::u16string& text)
+{
+    std::size_t out = 0;
+    for (std::size_t i = 0; i < text.size(); ++i) {
+        if (text[i] == u'%' && i + 2 < text.size()) {
+            const int high = HexValue(text[i + 1]);
+            const int low = HexValue(text[i + 2]);
+            // "%00" stays encoded: a NUL inside a path or target would cut it short later.
+            if (high >= 0 && low >= 0 && (high | low) != 0) {
+                text[out++] = static_cast<char16_t>(high * 16 + low);
+                i += 2;
+                continue;
+            }
+        }
+        text[out++] = text[i];
+    }
+    text.resize(out);
+}

@@ -1,0 +1,260 @@
+#include "package/opc/package.h"
+
+#include <iterator>
+
+namespace {
+
+constexpr std::u16string_view kContentTypesEntry = u"[Content_Types].xml";
+constexpr std::u16string_view kPackageRelationshipsEntry = u"_rels/.rels";
+
+bool IsValidMode(TargetMode mode)
+{
+    return mode == kNoId<TargetMode> || mode == TargetMode::External || mode == TargetMode::Internal;
+}
+
+bool IsValidType(RelationshipType type)
+{
+    return type == kNoId<RelationshipType> || IsValidId(type);
+}
+
+struct DefaultContentType
+{
+    std::u16string_view extension;
+    ContentTypeIndex type;
+};
+
+// The Default entries of [Content_Types].xml, in the order they are written.
+constexpr DefaultContentType kDefaultContentTypes[] = {
+    {u"rels", ContentTypeIndex::Relationships},
+    {u"xml", ContentTypeIndex::Xml},
+    {u"jpeg", ContentTypeIndex::Jpeg},
+    {u"jpg", ContentTypeIndex::Jpeg},
+    {u"bmp", ContentTypeIndex::XBmp},
+    {u"gif", ContentTypeIndex::Gif},
+    {u"png", ContentTypeIndex::Png},
+    {u"tiff", ContentTypeIndex::Tiff},
+    {u"tif", ContentTypeIndex::Tiff},
+    {u"wmf", ContentTypeIndex::Wmf},
+    {u"emf", ContentTypeIndex::Emf},
+    {u"bin", ContentTypeIndex::OleObject},
+};
+
+std::unique_ptr<CFRelationship> NewRelationship(std::uint32_t id)
+{
+    return std::make_unique<CFRelationship>(id);
+}
+
+} // namespace
+
+bool IsXmlContentType(ContentTypeIndex type)
+{
+    const int t = static_cast<int>(type);
+    return type == ContentTypeIndex::ExtendedProperties ||
+           (t >= static_cast<int>(ContentTypeIndex::Comments) &&
+            t <= static_cast<int>(ContentTypeIndex::Relationships));
+}
+
+bool IsBinaryContentType(ContentTypeIndex type)
+{
+    const int t = static_cast<int>(type);
+    return type == ContentTypeIndex::OleObject ||
+           (t >= static_cast<int>(ContentTypeIndex::Gif) && t <= static_cast<int>(ContentTypeIndex::Wmf));
+}
+
+// ---- CFRelationship ----
+
+CFRelationship::CFRelationship(std::uint32_t id) : CFRIdOwner(1)
+{
+    SetId(id != 0 ? id : NextRelationshipId(), 0);
+}
+
+// ---- CFPackagePart ----
+
+CFPackagePart::CFPackagePart(CFPackage* owner, const CFUri& name, ContentTypeIndex type)
+    : owner_(owner), name_(name), contentType_(type)
+{
+    name_.SetKind(CFUri::Kind::Part);
+    if (IsXmlContentType(type))
+        document_ = CFXmlDocument::Create(this);
+}
+
+CFRelationship* CFPackagePart::AddRelationship(const CFUri& target, TargetMode mode, RelationshipType type,
+                                               std::uint32_t id)
+{
+    if (!IsValidMode(mode) || !IsValidType(type))
+        return nullptr;
+    auto relationship = NewRelationship(id);
+    relationship->owner_ = owner_;
+    relationship->mode_ = mode;
+    relationship->type_ = type;
+    relationship->target_ = target;
+    relationship->source_ = name_;
+    relationships_.push_back(std::move(relationship));
+    return relationships_.back().get();
+}
+
+bool CFPackagePart::HasRelationship(std::uint32_t id) const
+{
+    if (id == 0)
+        return false;
+    for (const auto& relationship : relationships_)
+        if (relationship->Id() == id)
+            return true;
+    return false;
+}
+
+bool CFPackagePart::SetData(std::span<const std::uint8_t> bytes)
+{
+    if (HasData() || bytes.data() == nullptr || bytes.empty())
+        return false;
+    data_ = bytes;
+    return true;
+}
+
+bool CFPackagePart::SetBuffer(CFSharedBuffer& buffer)
+{
+    if (HasData())
+        return false;
+    buffer_.Take(buffer);
+    data_ = std::span<const std::uint8_t>(buffer_.Data(), buffer_.Size());
+    return true;
+}
+
+// ---- CFPackage ----
+
+std::unique_ptr<CFPackage> CFPackage::Create()
+{
+    return std::make_unique<CFPackage>();
+}
+
+CFPackage::CFPackage() : archive_(std::make_unique<ZipPackage>()) {}
+
+CFPackagePart* CFPackage::AddPart(const CFUri& name, ContentTypeIndex type)
+{
+    const int t = static_cast<int>(type);
+    if (t < -3 || t >= static_cast<int>(kContentTypeCount))
+        return nullptr;
+    parts_.push_back(std::make_unique<CFPackagePart>(this, name, type));
+    return parts_.back().get();
+}
+
+CFRelationship* CFPackage::AddRelationship(const CFUri& target, TargetMode mode, RelationshipType type,
+                                           std::uint32_t id)
+{
+    if (!IsValidMode(mode) || !IsValidType(type))
+        return nullptr;
+    auto relationship = NewRelationship(id);
+    relationship->owner_ = this;
+    relationship->mode_ = mode;
+    relationship->type_ = type;
+    relationship->target_ = target;
+    relationship->source_ = CFUri::PackageRoot();
+    relationships_.push_back(std::move(relationship));
+    return relationships_.back().get();
+}
+
+bool CFPackage::AddEntry(std::u16string_view entryName, std::span<const std::uint8_t> bytes)
+{
+    Part entry;
+    if (entry.SetData(bytes) != ZipStatus::Ok || !entry.SetName(entryName))
+        return false;
+    // A duplicate name leaves the first entry in place and fails the save.
+    return archive_->AddPart(std::move(entry));
+}
+
+bool CFPackage::WriteContentTypes()
+{
+    CFXmlDocument document;
+    CFXmlNode& types = document.CreateRootNs(ElementId::Types, NamespaceId::ContentTypes);
+    for (const auto& entry : kDefaultContentTypes) {
+        CFXmlNode& item = types.CreateChild(ElementId::Default);
+        item.SetAttributeString(AttributeId::Extension, entry.extension);
+        item.SetAttributeString(AttributeId::ContentType, ContentTypeName(entry.type));
+    }
+    for (const auto& part : parts_) {
+        if (part->IsBinary())
+            continue;
+        CFXmlNode& item = types.CreateChild(ElementId::Override);
+        item.SetAttributeString(AttributeId::PartName, part->Name().FullName());
+        item.SetAttributeString(AttributeId::ContentType, ContentTypeName(part->ContentType()));
+    }
+    types.Close();
+    return AddEntry(kContentTypesEntry, document.Save());
+}
+
+bool CFPackage::WriteRelationshipParts()
+{
+    std::vector<std::uint8_t> bytes;
+    if (!WriteRelationshipsDocument(relationships_, bytes) || !AddEntry(kPackageRelationshipsEntry, bytes))
+        return false;
+    for (const auto& part : parts_) {
+        if (part->Relationships().empty())
+            continue;
+        const CFUri& name = part->Name();
+        if (name.FileName().empty())
+            return false;
+        // /word/document.xml has its relationships in word/_rels/document.xml.rels.
+        const std::u16string entryName = name.GetFolder() + u"_rels/" + name.FileName() + u".rels";
+        if (!WriteRelationshipsDocument(part->Relationships(), bytes) || !AddEntry(entryName, bytes))
+            return false;
+    }
+    return true;
+}
+
+bool CFPackage::Save()
+{
+    if (saved_ || parts_.empty())
+        return false;
+    if (!WriteContentTypes() || !WriteRelationshipParts())
+        return false;
+    std::vector<std::uint8_t> bytes;
+    for (const auto& part : parts_) {
+        // A root that the part's writer never closed leaves the declaration alone.
+        if (const CFXmlDocument* document = part->GetXmlDocument()) {
+            document->SaveToStream(bytes);
+            if (!AddEntry(part->Name().GetName(), bytes))
+                return false;
+        }
+    }
+    for (const auto& part : parts_) {
+        if (part->IsBinary() && (!part->HasData() || !AddEntry(part->Name().GetName(), part->GetData())))
+            return false;
+    }
+    // More entries than the end record counts, or offsets past 32 bits, would make a corrupt archive.
+    if (!archive_->CanWrite())
+        return false;
+    saved_ = true;
+    return true;
+}
+
+std::uint32_t CFPackage::WriteZip(platform::MemoryHandle& out) const
+{
+    if (out != platform::kNoMemory || !saved_ || archive_ == nullptr)
+        return 0;
+    return archive_->SaveToHGlobal(out);
+}
+
+bool WriteRelationshipsDocument(std::span<const std::unique_ptr<CFRelationship>> relationships,
+                                std::vector<std::uint8_t>& out)
+{
+    out.clear();
+    if (relationships.empty())
+        return false;
+    CFXmlDocument document;
+    CFXmlNode& root = document.CreateRootNs(ElementId::Relationships, NamespaceId::PackageRelationships);
+    for (const auto& relationship : relationships) {
+        const std::u16string target = relationship->TargetText();
+        if (target.empty())
+            return false;
+        CFXmlNode& item = root.CreateChild(ElementId::Relationship);
+        item.SetAttributeString(AttributeId::Id, relationship->RId());
+        // A relationship without a type gets the schema base alone, a type no reader knows.
+        item.SetAttributeString(AttributeId::Type, RelationshipTypeUri(relationship->Type()));
+        item.SetAttributeString(AttributeId::Target, target);
+        if (relationship->Mode() == TargetMode::External)
+            item.SetAttributeString(AttributeId::TargetMode, NameOf(TargetMode::External));
+    }
+    root.Close();
+    document.SaveToStream(out);
+    return true;
+}

@@ -1,0 +1,482 @@
+#include "platform/xml/xml_tree.h"
+
+#include <algorithm>
+#include <charconv>
+#include <limits>
+#include <new>
+
+namespace platform {
+
+namespace {
+
+constexpr std::u16string_view kXmlNamespaceUri = u"http://www.w3.org/XML/1998/namespace";
+constexpr std::string_view kDeclaration = "<?xml version=\"1.0\" encoding=\"UTF-8\" standalone=\"yes\"?>\r\n";
+// Deeper elements are indented no further.
+constexpr std::size_t kMaxIndent = 254;
+
+bool IsHighSurrogate(char16_t c)
+{
+    return c >= 0xD800 && c <= 0xDBFF;
+}
+bool IsLowSurrogate(char16_t c)
+{
+    return c >= 0xDC00 && c <= 0xDFFF;
+}
+
+enum class Escaping
+{
+    None,
+    Text,
+    Attribute,
+};
+
+const char* EscapeInText(char16_t c);
+const char* EscapeInAttribute(char16_t c);
+
+template <Escaping mode> const char* EscapeFor(char16_t c)
+{
+    if constexpr (mode == Escaping::Text)
+        return EscapeInText(c);
+    else if constexpr (mode == Escaping::Attribute)
+        return EscapeInAttribute(c);
+    else
+        return nullptr;
+}
+
+// Printable ASCII that stands as it is.
+template <Escaping mode> bool IsPlain(char16_t c)
+{
+    if (c < 0x20 || c >= 0x80)
+        return false;
+    if constexpr (mode == Escaping::None)
+        return true;
+    else
+        return c != u'&' && c != u'<' && c != u'>' && (mode == Escaping::Text || c != u'"');
+}
+
+// Appends UTF-8 for the text, escaped as `mode` asks, leaving out what XML cannot carry.
+template <Escaping mode> void AppendUtf8(std::string& out, std::u16string_view text)
+{
+    out.reserve(out.size() + text.size());
+    const std::size_t n = text.size();
+    for (std::size_t i = 0; i < n; ++i) {
+        // Most text is printable ASCII without markup: copy such runs whole.
+        std::size_t run = i;
+        while (run < n && IsPlain<mode>(text[run]))
+            ++run;
+        if (run > i) {
+            const std::size_t start = out.size();
+            out.resize(start + (run - i));
+            for (std::size_t k = i; k < run; ++k)
+                out[start + (k - i)] = static_cast<char>(text[k]);
+            if (run == n)
+                break;
+            i = run;
+        }
+        const char16_t c = text[i];
+        if (c < 0x80) {
+            if (const char* escaped = EscapeFor<mode>(c)) {
+                out += escaped;
+            } else if (c >= 0x20 || c == u'\t' || c == u'\n' || c == u'\r') {
+                out += static_cast<char>(c);
+            }
+            // Other control codes are not characters of XML 1.0.
+        } else if (c < 0x800) {
+            out += static_cast<char>(0xC0 | (c >> 6));
+            out += static_cast<char>(0x80 | (c & 0x3F));
+        } else if (IsHighSurrogate(c)) {
+            if (i + 1 < n && IsLowSurrogate(text[i + 1])) {
+                const char32_t cp =
+                    0x10000 + ((char32_t(c) - 0xD800) << 10) + (char32_t(text[i + 1]) - 0xDC00);
+                out += static_cast<char>(0xF0 | (cp >> 18));
+                out += static_cast<char>(0x80 | ((cp >> 12) & 0x3F));
+                out += static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
+                out += static_cast<char>(0x80 | (cp & 0x3F));
+                ++i;
+            }
+            // An unpaired surrogate is no character.
+        } else if (IsLowSurrogate(c) || c == 0xFFFE || c == 0xFFFF) {
+            // Not characters of XML.
+        } else {
+            out += static_cast<char>(0xE0 | (c >> 12));
+            out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
+            out += static_cast<char>(0x80 | (c & 0x3F));
+        }
+    }
+}
+
+const char* EscapeInText(char16_t c)
+{
+    switch (c) {
+    case u'&':
+        return "&amp;";
+    case u'<':
+        return "&lt;";
+    case u'>':
+        return "&gt;";
+    case u'\r':
+        // A reader turns a bare carriage return into a line feed.
+        return "&#13;";
+    default:
+        return nullptr;
+    }
+}
+
+const char* EscapeInAttribute(char16_t c)
+{
+    switch (c) {
+    case u'"':
+        return "&quot;";
+    case u'\t':
+        // A reader turns white space in an attribute value into blanks unless it is a reference.
+        return "&#9;";
+    case u'\n':
+        return "&#10;";
+    default:
+        return EscapeInText(c);
+    }
+}
+
+std::uint32_t Checked32(std::size_t n)
+{
+    if (n > std::numeric_limits<std::uint32_t>::max())
+        throw std::bad_alloc();
+    return static_cast<std::uint32_t>(n);
+}
+
+void AppendInt(std::string& out, std::int32_t value)
+{
+    char digits[12];
+    const auto result = std::to_chars(digits, digits + sizeof digits, value);
+    out.append(digits, result.ptr);
+}
+
+} // namespace
+
+void AppendEscapedUtf8(std::string& out, std::u16string_view text, bool inAttribute)
+{
+    if (inAttribute)
+        AppendUtf8<Escaping::Attribute>(out, text);
+    else
+        AppendUtf8<Escaping::Text>(out, text);
+}
+
+XmlTree::XmlTree()
+{
+    prefixes_.emplace_back();      // 0: no prefix
+    prefixes_.emplace_back("xml"); // 1: bound everywhere
+    namespaces_.push_back({});     // kNoNamespace
+    namespaceIndex_.emplace(std::u16string(), kNoNamespace);
+    InternNamespace(kXmlNamespaceUri);
+}
+
+std::uint32_t XmlTree::InternPrefix(std::string_view prefix)
+{
+    // Few prefixes are ever used in a part.
+    for (std::size_t i = 0; i < prefixes_.size(); ++i)
+        if (prefixes_[i] == prefix)
+            return static_cast<std::uint32_t>(i);
+    prefixes_.emplace_back(prefix);
+    return Checked32(prefixes_.size() - 1);
+}
+
+XmlTree::Name XmlTree::InternUtf8(const std::string& qualified)
+{
+    if (const auto found = nameIndex_.find(qualified); found != nameIndex_.end())
+        return found->second;
+
+    NameRecord record;
+    record.text = {Checked32(names_.size()), Checked32(qualified.size())};
+    names_ += qualified;
+    const std::string_view name(qualified);
+    const std::size_t colon = name.find(':');
+    if (name == "xmlns") {
+        record.declares = 0;
+    } else if (colon != std::string_view::npos) {
+        const std::string_view prefix = name.substr(0, colon);
+        if (prefix == "xmlns")
+            record.declares = InternPrefix(name.substr(colon + 1));
+        else
+            record.prefix = InternPrefix(prefix);
+    }
+    const Name id = Checked32(nameRecords_.size());
+    nameRecords_.push_back(record);
+    nameIndex_.emplace(qualified, id);
+    return id;
+}
+
+XmlTree::Name XmlTree::InternName(std::u16string_view qualifiedName)
+{
+    scratch_.clear();
+    AppendUtf8<Escaping::None>(scratch_, qualifiedName);
+    return InternUtf8(scratch_);
+}
+
+XmlTree::Name XmlTree::InternName(std::u16string_view prefix, std::u16string_view localName)
+{
+    scratch_.clear();
+    if (!prefix.empty()) {
+        AppendUtf8<Escaping::None>(scratch_, prefix);
+        scratch_ += ':';
+    }
+    AppendUtf8<Escaping::None>(scratch_, localName);
+    return InternUtf8(scratch_);
+}
+
+XmlTree::Namespace XmlTree::InternNamespace(std::u16string_view uri)
+{
+    if (const auto found = namespaceIndex_.find(uri); found != namespaceIndex_.end())
+        return found->second;
+    NamespaceRecord record;
+    const std::size_t start = names_.size();
+    AppendEscapedUtf8(names_, uri, true);
+    record.escaped = {Checked32(start), Checked32(names_.size() - start)};
+    record.uri = std::u16string(uri);
+    const Namespace id = Checked32(namespaces_.size());
+    namespaces_.push_back(record);
+    namespaceIndex_.emplace(std::u16string(uri), id);
+    return id;
+}
+
+std::u16string XmlTree::NamespaceUri(Namespace ns) const
+{
+    return ns < namespaces_.size() ? namespaces_[ns].uri : std::u16string();
+}
+
+XmlTree::Node XmlTree::NewElement(Name name, Namespace ns)
+{
+    Element element;
+    element.name = name;
+    element.ns = ns;
+    const Node node = Checked32(elements_.size());
+    if (node == kNoNode)
+        throw std::bad_alloc();
+    elements_.push_back(element);
+    return node;
+}
+
+XmlTree::Node XmlTree::CreateRoot(Name name, Namespace ns)
+{
+    root_ = NewElement(name, ns);
+    return root_;
+}
+
+XmlTree::Node XmlTree::AddChild(Node parent, Name name, Namespace ns)
+{
+    const Node child = NewElement(name, ns);
+    Element& p = elements_[parent];
+    if (p.lastChild == kNoNode)
+        p.firstChild = child;
+    else
+        elements_[p.lastChild].nextSibling = child;
+    p.lastChild = child;
+    return child;
+}
+
+XmlTree::Attribute& XmlTree::AttributeSlot(Node node, Name name)
+{
+    Element& element = elements_[node];
+    for (std::uint32_t a = element.firstAttribute; a != kNone; a = attributes_[a].next)
+        if (attributes_[a].name == name)
+            return attributes_[a];
+    const std::uint32_t index = Checked32(attributes_.size());
+    if (element.lastAttribute == kNone)
+        element.firstAttribute = index;
+    else
+        attributes_[element.lastAttribute].next = index;
+    element.lastAttribute = index;
+    Attribute& attribute = attributes_.emplace_back();
+    attribute.name = name;
+    return attribute;
+}
+
+void XmlTree::SetAttribute(Node node, Name name, std::u16string_view value)
+{
+    const std::uint32_t declares = nameRecords_[name].declares;
+    const Namespace declared = declares == kNone ? kNone : InternNamespace(value);
+    const std::size_t start = pool_.size();
+    AppendEscapedUtf8(pool_, value, true);
+    Attribute& attribute = AttributeSlot(node, name);
+    attribute.value = {Checked32(start), Checked32(pool_.size() - start)};
+    attribute.declared = declared;
+}
+
+void XmlTree::SetAttribute(Node node, Name name, std::int32_t value)
+{
+    const std::size_t start = pool_.size();
+    AppendInt(pool_, value);
+    Attribute& attribute = AttributeSlot(node, name);
+    attribute.value = {Checked32(start), Checked32(pool_.size() - start)};
+    // A number is no namespace URI.
+    attribute.declared = kNone;
+}
+
+void XmlTree::SetText(Node node, std::u16string_view text)
+{
+    const std::size_t start = pool_.size();
+    AppendEscapedUtf8(pool_, text, false);
+    elements_[node].text = {Checked32(start), Checked32(pool_.size() - start)};
+}
+
+void XmlTree::SetText(Node node, std::int32_t value)
+{
+    const std::size_t start = pool_.size();
+    AppendInt(pool_, value);
+    elements_[node].text = {Checked32(start), Checked32(pool_.size() - start)};
+}
+
+void XmlTree::Drop(Node node)
+{
+    elements_[node].flags = kDropped;
+}
+
+void XmlTree::Attach(Node node)
+{
+    if (elements_[node].flags != 0)
+        return;
+    std::vector<Node> pending{node};
+    while (!pending.empty()) {
+        const Node n = pending.back();
+        pending.pop_back();
+        Element& element = elements_[n];
+        // An attached child was closed on its own, with what it had then; a dropped one is gone.
+        if (element.flags != 0)
+            continue;
+        element.flags = kAttached;
+        for (Node c = element.firstChild; c != kNoNode; c = elements_[c].nextSibling)
+            pending.push_back(c);
+    }
+}
+
+std::vector<std::uint8_t> XmlTree::Serialize() const
+{
+    std::vector<std::uint8_t> out;
+    Serialize(out);
+    return out;
+}
+
+void XmlTree::Serialize(std::vector<std::uint8_t>& out) const
+{
+    out.clear();
+    const auto append = [&out](std::string_view bytes) { out.insert(out.end(), bytes.begin(), bytes.end()); };
+    const auto text = [](const std::string& pool, Span span) {
+        return std::string_view(pool).substr(span.offset, span.length);
+    };
+    static const std::string tabs(kMaxIndent, '\t');
+    const auto newLine = [&](std::size_t depth) {
+        out.push_back('\n');
+        append(std::string_view(tabs).substr(0, std::min(depth, kMaxIndent)));
+    };
+
+    if (declaration_)
+        append(kDeclaration);
+    if (root_ == kNoNode || !IsAttached(root_))
+        return;
+    out.reserve(out.size() + pool_.size() + elements_.size() * 24 + attributes_.size() * 12 + 64);
+
+    // The prefix bindings in scope, innermost last; xml is bound everywhere, the default namespace
+    // starts unbound.
+    struct Binding
+    {
+        std::uint32_t prefix;
+        Namespace ns;
+    };
+    std::vector<Binding> bindings{{0, kNoNamespace}, {1, 1}};
+
+    const auto nextAttached = [this](Node n) {
+        while (n != kNoNode && !IsAttached(n))
+            n = elements_[n].nextSibling;
+        return n;
+    };
+
+    // Writes the start tag; false when the element closed itself for want of content.
+    const auto writeStart = [&](Node node) {
+        const Element& element = elements_[node];
+        const NameRecord& name = nameRecords_[element.name];
+        const std::size_t mark = bindings.size();
+        for (std::uint32_t a = element.firstAttribute; a != kNone; a = attributes_[a].next)
+            if (attributes_[a].declared != kNone)
+                bindings.push_back({nameRecords_[attributes_[a].name].declares, attributes_[a].declared});
+
+        // The innermost binding of the element's prefix; the default one always has a binding.
+        std::size_t bound = bindings.size();
+        bool unbound = true;
+        while (bound > 0) {
+            if (bindings[--bound].prefix == name.prefix) {
+                unbound = false;
+                break;
+            }
+        }
+        // A declaration of its own prefix on the element itself stands as the caller set it; a
+        // prefix cannot be bound to no namespace.
+        const bool declare = (unbound || (bound < mark && bindings[bound].ns != element.ns)) &&
+                             !(name.prefix != 0 && element.ns == kNoNamespace);
+
+        out.push_back('<');
+        append(text(names_, name.text));
+        if (declare) {
+            append(" xmlns");
+            if (name.prefix != 0) {
+                out.push_back(':');
+                append(prefixes_[name.prefix]);
+            }
+            append("=\"");
+            append(text(names_, namespaces_[element.ns].escaped));
+            out.push_back('"');
+            bindings.push_back({name.prefix, element.ns});
+        }
+        for (std::uint32_t a = element.firstAttribute; a != kNone; a = attributes_[a].next) {
+            out.push_back(' ');
+            append(text(names_, nameRecords_[attributes_[a].name].text));
+            append("=\"");
+            append(text(pool_, attributes_[a].value));
+            out.push_back('"');
+        }
+        if (element.text.length == 0 && nextAttached(element.firstChild) == kNoNode) {
+            append("/>");
+            bindings.resize(mark);
+            return false;
+        }
+        out.push_back('>');
+        append(text(pool_, element.text));
+        return true;
+    };
+
+    struct Frame
+    {
+        Node node;
+        Node cursor;
+        std::size_t bindingMark;
+        std::size_t depth;
+        bool wroteChild;
+    };
+    std::vector<Frame> stack;
+    const std::size_t rootMark = bindings.size();
+    if (writeStart(root_))
+        stack.push_back({root_, nextAttached(elements_[root_].firstChild), rootMark, 0, false});
+
+    while (!stack.empty()) {
+        const std::size_t top = stack.size() - 1;
+        const Node child = stack[top].cursor;
+        if (child != kNoNode) {
+            stack[top].cursor = nextAttached(elements_[child].nextSibling);
+            stack[top].wroteChild = true;
+            const std::size_t depth = stack[top].depth + 1;
+            newLine(depth);
+            const std::size_t mark = bindings.size();
+            if (writeStart(child))
+                stack.push_back({child, nextAttached(elements_[child].firstChild), mark, depth, false});
+            continue;
+        }
+        const Frame frame = stack[top];
+        stack.pop_back();
+        if (frame.wroteChild)
+            newLine(frame.depth);
+        append("</");
+        append(text(names_, nameRecords_[elements_[frame.node].name].text));
+        out.push_back('>');
+        bindings.resize(frame.bindingMark);
+    }
+}
+
+} // namespace platform

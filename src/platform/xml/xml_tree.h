@@ -1,0 +1,151 @@
+// A compact element tree for writing XML parts, with an escaping UTF-8 serialiser.
+//
+// Elements, attributes and names live in a few flat arrays; attribute values and text are escaped
+// and encoded into one byte pool as they are set, so that saving is a single pass of copies. What
+// XML cannot carry (control codes other than tab, line feed and carriage return, U+FFFE, U+FFFF and
+// unpaired surrogates) is dropped on the way in, so a saved part is always well formed.
+//
+// Namespaces are fixed up on save: an element whose prefix is not bound to its namespace where it
+// stands gets the declaration on itself. Declarations set as xmlns attributes bind like any other.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <string>
+#include <string_view>
+#include <unordered_map>
+#include <vector>
+
+namespace platform {
+
+class XmlTree
+{
+public:
+    using Node = std::uint32_t;
+    using Name = std::uint32_t;      // an interned qualified name
+    using Namespace = std::uint32_t; // an interned namespace URI; kNoNamespace is none
+    static constexpr Node kNoNode = 0xFFFFFFFFu;
+    static constexpr Namespace kNoNamespace = 0;
+
+    XmlTree();
+
+    // The same text always gives the same number within one tree.
+    Name InternName(std::u16string_view qualifiedName);
+    Name InternName(std::u16string_view prefix, std::u16string_view localName);
+    Namespace InternNamespace(std::u16string_view uri);
+
+    // A new root element; a root made before is forgotten together with its subtree.
+    Node CreateRoot(Name name, Namespace ns);
+    // A new last child of `parent`. It is not written until it is attached.
+    Node AddChild(Node parent, Name name, Namespace ns);
+    Namespace NamespaceOf(Node node) const { return elements_[node].ns; }
+    std::u16string NamespaceUri(Namespace ns) const;
+
+    // Sets an attribute; an attribute of the same name on the element takes the new value in its
+    // place. A name xmlns or xmlns:prefix declares a namespace binding.
+    void SetAttribute(Node node, Name name, std::u16string_view value);
+    void SetAttribute(Node node, Name name, std::int32_t value);
+    // The element's text, written before its children; replaces earlier text.
+    void SetText(Node node, std::u16string_view text);
+    void SetText(Node node, std::int32_t value);
+
+    // Whether a child was ever added (dropped ones count).
+    bool HasChildren(Node node) const { return elements_[node].firstChild != kNoNode; }
+    // Removes a childless element from the output for good.
+    void Drop(Node node);
+    bool IsDropped(Node node) const { return (elements_[node].flags & kDropped) != 0; }
+    // Marks the element and every descendant that is not yet attached as part of the output. An
+    // element that is already attached is left alone, with whatever was added below it since.
+    void Attach(Node node);
+    bool IsAttached(Node node) const { return (elements_[node].flags & kAttached) != 0; }
+
+    // Whether the part starts with the XML declaration (UTF-8, standalone).
+    void SetDeclaration(bool on) { declaration_ = on; }
+
+    // The whole part as UTF-8, replacing what `out` held: the declaration and, when the root is
+    // attached, the root's subtree. Attached children are written in the order they were added,
+    // each on a line of its own indented one tab per level (at most 254 tabs).
+    void Serialize(std::vector<std::uint8_t>& out) const;
+    std::vector<std::uint8_t> Serialize() const;
+
+    std::size_t ElementCount() const { return elements_.size(); }
+
+private:
+    static constexpr std::uint8_t kAttached = 1;
+    static constexpr std::uint8_t kDropped = 2;
+    static constexpr std::uint32_t kNone = 0xFFFFFFFFu;
+
+    struct Span
+    {
+        std::uint32_t offset = 0;
+        std::uint32_t length = 0;
+    };
+    struct NameRecord
+    {
+        Span text;                      // in names_
+        std::uint32_t prefix = 0;       // prefix number; 0 is none
+        std::uint32_t declares = kNone; // for xmlns names: the prefix number it binds
+    };
+    struct NamespaceRecord
+    {
+        Span escaped; // the URI as an attribute value, in names_
+        std::u16string uri;
+    };
+    struct Element
+    {
+        Name name = 0;
+        Namespace ns = kNoNamespace;
+        Node firstChild = kNoNode;
+        Node lastChild = kNoNode;
+        Node nextSibling = kNoNode;
+        std::uint32_t firstAttribute = kNone;
+        std::uint32_t lastAttribute = kNone;
+        Span text;
+        std::uint8_t flags = 0;
+    };
+    struct Attribute
+    {
+        Name name = 0;
+        Span value;                 // in pool_
+        Namespace declared = kNone; // the namespace an xmlns attribute binds
+        std::uint32_t next = kNone;
+    };
+
+    // Lets the maps be searched with a view, without making a string.
+    template <typename View> struct ViewHash
+    {
+        using is_transparent = void;
+        std::size_t operator()(View text) const { return std::hash<View>{}(text); }
+    };
+    template <typename View> struct ViewEqual
+    {
+        using is_transparent = void;
+        bool operator()(View a, View b) const { return a == b; }
+    };
+
+    Node NewElement(Name name, Namespace ns);
+    Attribute& AttributeSlot(Node node, Name name);
+    std::uint32_t InternPrefix(std::string_view prefix);
+    Name InternUtf8(const std::string& qualified);
+
+    std::vector<Element> elements_;
+    std::vector<Attribute> attributes_;
+    std::vector<NameRecord> nameRecords_;
+    std::vector<NamespaceRecord> namespaces_;
+    std::vector<std::string> prefixes_;
+    std::unordered_map<std::string, Name, ViewHash<std::string_view>, ViewEqual<std::string_view>> nameIndex_;
+    std::unordered_map<std::u16string, Namespace, ViewHash<std::u16string_view>,
+                       ViewEqual<std::u16string_view>>
+        namespaceIndex_;
+    std::string names_;   // qualified names and escaped URIs
+    std::string pool_;    // escaped attribute values and text
+    std::string scratch_; // a name being interned
+    Node root_ = kNoNode;
+    bool declaration_ = false;
+};
+
+// Appends the text as UTF-8, escaped for an attribute value in double quotes (`inAttribute`) or for
+// element content, leaving out what XML cannot carry.
+void AppendEscapedUtf8(std::string& out, std::u16string_view text, bool inAttribute);
+
+} // namespace platform

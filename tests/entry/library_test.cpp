@@ -1,0 +1,58 @@
+// The shipped library as a host sees it: its exported names and the handle table.
+#include "vk15_dox.h"
+#include "vk15_dox_handles.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <cstring>
+#include <set>
+#include <string>
+
+namespace {
+
+TEST(SharedLibrary, ExportsOnlyTheHostFunctions)
+{
+    const std::string command = "nm -D --defined-only '" VK15_BINARY_DIR "/src/libvk15_dox.so' 2>/dev/null";
+    FILE* pipe = popen(command.c_str(), "r");
+    ASSERT_NE(pipe, nullptr);
+    std::set<std::string> exported;
+    char line[512];
+    while (std::fgets(line, sizeof line, pipe) != nullptr) {
+        // "address type name"
+        char type = 0;
+        char name[400] = {};
+        if (std::sscanf(line, "%*s %c %399s", &type, name) == 2 && type != 'A')
+            exported.insert(name);
+    }
+    ASSERT_EQ(pclose(pipe), 0) << "nm must be able to read the library";
+    const std::set<std::string> expected = {
+        "GetFilterInfo",  "QZ_Export",     "QZ_Import",     "vk15_file_from_fd", "vk15_file_release",
+        "vk15_mem_alloc", "vk15_mem_free", "vk15_mem_lock", "vk15_mem_size",     "vk15_mem_unlock",
+    };
+    EXPECT_EQ(exported, expected);
+}
+
+TEST(SharedLibrary, HandleTable)
+{
+    const vk15_handle memory = vk15_mem_alloc(10);
+    ASSERT_NE(memory, 0u);
+    EXPECT_EQ(vk15_mem_size(memory), 10u);
+    auto* bytes = static_cast<std::uint8_t*>(vk15_mem_lock(memory));
+    ASSERT_NE(bytes, nullptr);
+    EXPECT_EQ(bytes[9], 0);
+    EXPECT_EQ(vk15_mem_lock(memory), bytes);
+    EXPECT_EQ(vk15_mem_unlock(memory), 1u);
+    EXPECT_EQ(vk15_mem_unlock(memory), 0u);
+    EXPECT_EQ(vk15_mem_free(memory), 0);
+    EXPECT_EQ(vk15_mem_free(memory), -1);
+    EXPECT_EQ(vk15_mem_lock(0), nullptr);
+
+    const vk15_handle file = vk15_file_from_fd(1);
+    ASSERT_NE(file, 0u);
+    EXPECT_EQ(vk15_mem_lock(file), nullptr) << "a file handle is no memory handle";
+    EXPECT_EQ(vk15_file_release(file), 0);
+    EXPECT_EQ(vk15_file_release(file), -1);
+}
+
+} // namespace

@@ -1,0 +1,126 @@
+#include "frame/links.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+
+namespace {
+
+std::string Narrow(const std::u16string& s)
+{
+    return std::string(s.begin(), s.end());
+}
+
+struct LinkCase
+{
+    const char16_t* text;
+    std::uint32_t flags;
+    const char16_t* rewritten;
+    LinkKind kind;
+    std::uint32_t recordFlags;
+    std::uint32_t pathStart;
+    std::uint32_t pathLength;
+    std::uint32_t authorityMark;
+    std::uint32_t authorityLength;
+};
+
+TEST(Links, ParseLink)
+{
+    using K = LinkKind;
+    const LinkCase cases[] = {
+        {u"C:", 0, u"C:/", K::DrivePath, 0, 3, 0, 0, 0},
+        {u"C:name.docx", 0, u"C:/name.docx", K::DrivePath, 0, 3, 9, 0, 0},
+        {u"c:\\a\\b.doc", 0, u"c:/a/b.doc", K::DrivePath, 0, 3, 7, 0, 0},
+        {u"\\\\server\\share\\f.doc", 0, u"//server/share/f.doc", K::UncPath, 0, 9, 11, 1, 6},
+        {u"\\\\server", 0, u"//server", K::UncPath, 0, 0, 0, 1, 6},
+        {u"\\\\?\\C:\\x", 0, u"\\\\?\\C:\\x", K::None, 0, 0, 0, 0, 0},
+        {u"\\\\\\x", 0, u"\\\\\\x", K::None, 0, 0, 0, 0, 0},
+        {u"http://host/a/b?q=1#top", 0, u"http://host/a/b?q=1#top", K::Url, 0, 12, 3, 6, 4},
+        {u"http://host", 0, u"http://host", K::Url, 0, 0, 0, 6, 4},
+        {u"http://host/a?#f", 0, u"http://host/a#f", K::Url, 0, 12, 1, 6, 4},
+        {u"mailto:me@example.org", 0, u"mailto:me@example.org", K::Url, kLinkOpaque, 0, 0, 0, 0},
+        {u"mailto:me@example.org", ParseFolder, u"mailto:me@example.org", K::None, 0, 0, 0, 0, 0},
+        {u"FILE:///C|/dir/x.doc", 0, u"FILE:///C:/dir/x.doc", K::Url, kLinkFileScheme, 8, 12, 6, 0},
+        {u"file:///C|", 0, u"file:///C:/", K::Url, kLinkFileScheme, 8, 3, 6, 0},
+        {u"sub\\dir\\pic.png", 0, u"sub/dir/pic.png", K::Relative, 0, 0, 15, 0, 0},
+        {u"/abs/pic.png", 0, u"/abs/pic.png", K::Relative, 0, 1, 11, 0, 0},
+        {u"sub/dir", ParseFolder, u"sub/dir", K::None, 0, 0, 0, 0, 0},
+        {u"x.doc#", 0, u"x.doc", K::Relative, 0, 0, 5, 0, 0},
+        {u"#", 0, u"", K::None, 0, 0, 0, 0, 0},
+        {u"C:\\docs\\a.docx", ParseFolder, u"C:/docs/", K::DrivePath, 0, 3, 5, 0, 0},
+        {u"C:\\docs\\a", ParseFolder | ParseKeepLastSegment, u"C:/docs/a/", K::DrivePath, 0, 3, 7, 0, 0},
+        {u"C:\\docs\\", ParseFolder, u"C:/docs/", K::DrivePath, 0, 3, 5, 0, 0},
+        {u"C:\\a.docx", ParseFolder, u"C:/", K::DrivePath, 0, 3, 0, 0, 0},
+        {u"http://host/dir/f.htm?x#y", ParseFolder, u"http://host/dir/", K::Url, 0, 12, 4, 6, 4},
+        {u"http://host", ParseFolder, u"http://host", K::Url, 0, 6, 0, 6, 4},
+        {u"a/b?q#f", ParseKeep, u"a/b", K::Relative, kLinkKept, 0, 3, 0, 0},
+    };
+    for (const LinkCase& c : cases) {
+        std::u16string text = c.text;
+        LinkRecord record;
+        ParseLink(text, record, c.flags);
+        const std::string label = Narrow(c.text) + " flags " + std::to_string(c.flags);
+        EXPECT_EQ(Narrow(text), Narrow(c.rewritten)) << label;
+        EXPECT_EQ(record.kind, c.kind) << label;
+        EXPECT_EQ(record.flags, c.recordFlags) << label;
+        EXPECT_EQ(record.pathStart, c.pathStart) << label;
+        EXPECT_EQ(record.pathLength, c.pathLength) << label;
+        EXPECT_EQ(record.authorityMark, c.authorityMark) << label;
+        EXPECT_EQ(record.authorityLength, c.authorityLength) << label;
+        if (c.kind != LinkKind::None) {
+            EXPECT_EQ(record.length, text.size()) << label;
+        }
+    }
+}
+
+TEST(Links, QueryAndFragmentPositions)
+{
+    std::u16string text = u"http://h/p?q=1#frag";
+    LinkRecord record;
+    ParseLink(text, record, 0);
+    EXPECT_EQ(record.addressEnd, 10u);
+    EXPECT_EQ(record.queryStart, 11u);
+    EXPECT_EQ(record.queryLength, 3u);
+    EXPECT_EQ(record.fragmentStart, 15u);
+    EXPECT_EQ(record.fragmentLength, 4u);
+    EXPECT_EQ(record.schemeLength, 4u);
+    EXPECT_EQ(record.colonLength, 1u);
+
+    text = u"file:///C:/x";
+    ParseLink(text, record, 0);
+    EXPECT_EQ(record.fileKind, LinkFileKind::DrivePath);
+    text = u"file://///server/share";
+    ParseLink(text, record, 0);
+    EXPECT_EQ(record.fileKind, LinkFileKind::UncPath);
+}
+
+TEST(Links, NormalizePath)
+{
+    const std::pair<const char16_t*, const char16_t*> cases[] = {
+        {u"/a/./b/../c", u"/a/c"},   {u"/a/b/..", u"/a/"},
+        {u"/a/../../b", u"/../b"},   {u"/a/././b", u"/a/b"},
+        {u"/a/.", u"/a/"},           {u"/../x", u"/../x"},
+        {u"a/b/../../c", u"a/../c"}, {u"/x/a/b/../../c", u"/x/c"},
+        {u"/../..", u"/../.."},      {u"/a/../b/../c", u"/c"},
+    };
+    for (const auto& [in, out] : cases) {
+        std::u16string path = in;
+        NormalizePath(path);
+        EXPECT_EQ(Narrow(path), Narrow(out)) << Narrow(in);
+    }
+}
+
+TEST(Links, PercentDecode)
+{
+    const std::pair<const char16_t*, const char16_t*> cases[] = {
+        {u"%41%4a", u"AJ"},           {u"a%4", u"a%4"},     {u"%G1", u"%G1"}, {u"%20", u" "},
+        {u"%C3%A9", u"\u00C3\u00A9"}, {u"a%00b", u"a%00b"}, {u"%", u"%"},     {u"%%41", u"%A"},
+    };
+    for (const auto& [in, out] : cases) {
+        std::u16string text = in;
+        PercentDecode(text);
+        EXPECT_EQ(text, out) << Narrow(in);
+    }
+}
+
+} // namespace
