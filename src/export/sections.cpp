@@ -1,0 +1,234 @@
+// Section properties, and the header and footer parts with their page-number starts.
+#include "export/cf_export.h"
+#include "export/xml_writing.h"
+
+#include "frame/error.h"
+#include "frame/text_utils.h"
+
+#include <algorithm>
+#include <array>
+
+namespace {
+
+// What each slot of a record is written as: its part and its reference in w:sectPr. Slot 2
+// (even pages) is never filled.
+struct SlotPart
+{
+    HeaderFooterSlot slot;
+    const char16_t* kind; // the part name's stem
+    bool firstPage;
+    ContentTypeIndex contentType;
+    ElementId root;
+    ElementId reference;
+    HeaderFooterType type;
+};
+
+constexpr std::array<SlotPart, 4> kSlotParts = {{
+    {HeaderFooterSlot::Header, u"header", false, ContentTypeIndex::Header, ElementId::hdr,
+     ElementId::headerReference, HeaderFooterType::default_},
+    {HeaderFooterSlot::Footer, u"footer", false, ContentTypeIndex::Footer, ElementId::ftr,
+     ElementId::footerReference, HeaderFooterType::default_},
+    {HeaderFooterSlot::FirstHeader, u"header", true, ContentTypeIndex::Header, ElementId::hdr,
+     ElementId::headerReference, HeaderFooterType::first},
+    {HeaderFooterSlot::FirstFooter, u"footer", true, ContentTypeIndex::Footer, ElementId::ftr,
+     ElementId::footerReference, HeaderFooterType::first},
+}};
+
+// The host's page-number style that a start of 0 keeps as 0; any other style counts from 1.
+constexpr std::uint16_t kDecimalPageNumbers = 3;
+// The most columns a section can have in the document; later ones are merged into the last.
+constexpr std::uint32_t kMaxColumns = 45;
+
+// "/word/header0002_first.xml": the record position with four digits at least.
+std::u16string PartName(const SlotPart& part, std::uint32_t position)
+{
+    std::u16string digits = UIntToWStr(position);
+    if (digits.size() < 4)
+        digits.insert(0, 4 - digits.size(), u'0');
+    std::u16string name = u"/word/";
+    name += part.kind;
+    name += digits;
+    if (part.firstPage)
+        name += u"_first";
+    name += u".xml";
+    return name;
+}
+
+const HostSectionEntry& EntryOf(const SectionState& sections, std::uint32_t number)
+{
+    if (number == 0 || number > sections.entries.size())
+        ThrowGeneralError();
+    return sections.entries[number - 1];
+}
+
+// A section value of "the document's own" gives way to the document's value.
+std::uint32_t PageValue(std::uint32_t section, std::uint32_t document)
+{
+    return section == 0 ? document : section;
+}
+
+std::int16_t MarginValue(std::uint16_t section, std::int16_t document)
+{
+    return section == 0xFFFF ? document : static_cast<std::int16_t>(section);
+}
+
+void WritePageSize(CFXmlNode& sectPr, const HostSectionEntry& entry, const PageSettings& page)
+{
+    CFXmlNode& size = AddW(sectPr, ElementId::pgSz);
+    SetWInt(size, AttributeId::w, static_cast<std::int32_t>(PageValue(entry.header.pageWidth, page.width)));
+    SetWInt(size, AttributeId::h, static_cast<std::int32_t>(PageValue(entry.header.pageHeight, page.height)));
+    if (HasFlag(entry.header.sectionFlags, SectionFlag::Landscape))
+        SetW(size, AttributeId::orient, NameOf(PageOrientation::landscape));
+}
+
+void WritePageMargins(CFXmlNode& sectPr, const HostSectionEntry& entry, const PageSettings& page)
+{
+    const auto margin = [&](MarginSide side) {
+        const int i = static_cast<int>(side);
+        return MarginValue(entry.header.margins[i], page.margins[i]);
+    };
+    CFXmlNode& margins = AddW(sectPr, ElementId::pgMar);
+    SetWInt(margins, AttributeId::top, margin(MarginSide::Top));
+    SetWInt(margins, AttributeId::right, margin(MarginSide::Right));
+    SetWInt(margins, AttributeId::bottom, margin(MarginSide::Bottom));
+    SetWInt(margins, AttributeId::left, margin(MarginSide::Left));
+    SetWInt(margins, AttributeId::header, entry.header.distances[static_cast<int>(SectionStory::Header)]);
+    SetWInt(margins, AttributeId::footer, entry.header.distances[static_cast<int>(SectionStory::Footer)]);
+    SetWInt(margins, AttributeId::gutter, 0);
+}
+
+void WriteColumns(CFXmlNode& sectPr, const HostSectionEntry& entry)
+{
+    const std::uint32_t count = entry.columns.columnCount;
+    if (count < 2)
+        return;
+    const std::uint32_t n = std::min(count, kMaxColumns);
+    CFXmlNode& cols = AddW(sectPr, ElementId::cols);
+    // Columns whose widths the entry does not hold are written as equal columns.
+    const bool equal =
+        HasFlag(entry.header.sectionFlags, SectionFlag::EqualColumns) || entry.columnWidths.empty();
+    if (equal)
+        SetWInt(cols, AttributeId::space, static_cast<std::int32_t>(entry.columns.columnSpacing));
+    else
+        SetW(cols, AttributeId::equalWidth, u"0");
+    SetWInt(cols, AttributeId::num, static_cast<std::int32_t>(n));
+    if (entry.columns.lineBetween != 0)
+        SetW(cols, AttributeId::sep, u"1");
+    if (equal)
+        return;
+    for (std::uint32_t i = 0; i < n; ++i) {
+        CFXmlNode& col = AddW(cols, ElementId::col);
+        const bool last = i + 1 == n;
+        std::uint32_t width = entry.ColumnWidth(i);
+        if (last)
+            for (std::uint32_t later = n; later < count; ++later)
+                width += entry.ColumnWidth(later);
+        // Without gaps the columns keep the section's spacing between them.
+        std::uint32_t space = 0;
+        if (!last)
+            space = entry.columnGaps.empty() ? entry.columns.columnSpacing.Get() : entry.ColumnGap(i);
+        SetWInt(col, AttributeId::w, static_cast<std::int32_t>(width));
+        SetWInt(col, AttributeId::space, static_cast<std::int32_t>(space));
+    }
+}
+
+} // namespace
+
+// ---- Page-number starts ----
+
+std::int32_t CFExport::FindHostRecordById(std::span<const std::uint8_t> block)
+{
+    if (block.empty())
+        return -1;
+    CFTextBlock reader;
+    reader.Parse(block);
+    for (const auto& mark : reader.Marks()) {
+        if (mark.head.kind != static_cast<std::uint8_t>(MarkKind::PageNumber))
+            continue;
+        const std::uint16_t start = PageNumberStart(mark.head.value);
+        if (start == 1)
+            return -1;
+        if (start != 0)
+            return start;
+        return PageNumberStyle(mark.head.value) == kDecimalPageNumbers ? 0 : 1;
+    }
+    return -1;
+}
+
+void CFExport::ResolveHeaderFooterRefs()
+{
+    if (run_.parent != nullptr || run_.stream.empty())
+        return;
+    for (HeaderFooterRecord& record : sections_.records) {
+        for (std::size_t slot = 1; slot < record.stories.blocks.size(); ++slot) {
+            const auto block = record.stories.blocks[slot];
+            if (block.empty())
+                continue;
+            record.pageNumberStart = FindHostRecordById(block);
+            if (record.pageNumberStart != -1)
+                break;
+        }
+    }
+}
+
+// ---- Header and footer parts ----
+
+void CFExport::WriteHeadersFooters()
+{
+    if (Package() == nullptr || sections_.entries.empty())
+        ThrowGeneralError();
+    run_.mode = ExportMode::HeadersFooters;
+    for (std::uint32_t position = 1; position <= sections_.records.size(); ++position) {
+        HeaderFooterRecord& record = sections_.records[position - 1];
+        // The story is laid out with its section's page values.
+        CopySectionEntry(walk_.currentSection, EntryOf(sections_, record.stories.sectionNumber));
+        for (const SlotPart& part : kSlotParts) {
+            const auto block = record.stories.Block(part.slot);
+            if (block.empty())
+                continue;
+            CFRelationship* relationship = nullptr;
+            CFXmlDocument* document = AddPart(PartName(part, position), part.contentType, &relationship);
+            if (document == nullptr || relationship == nullptr || relationship->Id() == 0)
+                ThrowGeneralError();
+            record.relationshipIds[static_cast<int>(part.slot)] = relationship->Id();
+            CFXmlNode& root = CreateStoryRoot(*document, part.root);
+            ResetListCounters();
+            walk_.blocks.Start(block, 1);
+            WriteTextRange(root, static_cast<std::uint32_t>(StoryKind::HeaderFooter),
+                           {position, static_cast<std::uint32_t>(part.slot)});
+            root.Close();
+        }
+    }
+    run_.mode = ExportMode::MainText;
+}
+
+// ---- Section properties ----
+
+bool CFExport::WriteSectionProperties(CFXmlNode* node, std::uint32_t number)
+{
+    if (node == nullptr || number == 0 || number > sections_.records.size())
+        return false;
+    const HeaderFooterRecord& record = sections_.records[number - 1];
+    const HostSectionEntry& entry = EntryOf(sections_, record.stories.sectionNumber);
+    const PageSettings& page = document_.settings.page;
+
+    CFXmlNode& sectPr = AddW(*node, ElementId::sectPr);
+    for (const SlotPart& part : kSlotParts) {
+        const std::uint32_t id = record.relationshipIds[static_cast<int>(part.slot)];
+        if (id == 0)
+            continue;
+        CFXmlNode& reference = AddW(sectPr, part.reference);
+        SetW(reference, AttributeId::type, NameOf(part.type));
+        reference.SetAttributeStringNs(AttributeId::id, NamespaceId::Relationships, MakeRelationshipId(id));
+    }
+    if (HasFlag(entry.header.sectionFlags, SectionFlag::StartContinuous))
+        SetWVal(AddW(sectPr, ElementId::type), SectionBreakType::continuous);
+    WritePageSize(sectPr, entry, page);
+    WritePageMargins(sectPr, entry, page);
+    if (record.pageNumberStart != -1)
+        SetWInt(AddW(sectPr, ElementId::pgNumType), AttributeId::start, record.pageNumberStart);
+    WriteColumns(sectPr, entry);
+    if (record.stories.titlePage)
+        AddW(sectPr, ElementId::titlePg);
+    return true;
+}

@@ -1,0 +1,24 @@
+// State of the section writer: the section table and, for every section of the main text, the
+// header and footer stories that apply, the parts written for them and its page-number start.
+#pragma once
+
+#include "hoststream/sections.h"
+
+#include <array>
+#include <cstdint>
+#include <vector>
+
+struct HeaderFooterRecord
+{
+    SectionStories stories;
+    // By slot number: the relationship number of the part written for the slot, 0 for none.
+    std::array<std::uint32_t, 6> relationshipIds{};
+    std::int32_t pageNumberStart = -1; // -1: none
+};
+
+struct SectionState
+{
+    std::vector<HostSectionEntry> entries;
+    // One record per section of the main text, in text order; their number is the section count.
+    std::vector<HeaderFooterRecord> records;
+};

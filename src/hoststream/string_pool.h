@@ -1,0 +1,39 @@
+// CFStringPool: interns strings and numbers them 1, 2, ... in the order they were first added;
+// 0 stands for the empty string. Numbers stay valid for the pool's life.
+#pragma once
+
+#include "hoststream/byte_io.h"
+
+#include <cstdint>
+#include <span>
+#include <string>
+#include <string_view>
+#include <unordered_map>
+#include <vector>
+
+class CFStringPool
+{
+public:
+    // The number of an equal string, else a new number for a non-empty string; 0 for an empty
+    // string that is not in the pool.
+    std::uint32_t FindOrAdd(std::u16string_view text);
+    // 0 for a null pointer or a length of 0.
+    std::uint32_t Add(const char16_t* units, std::uint32_t length);
+
+    std::uint32_t Count() const { return static_cast<std::uint32_t>(strings_.size()); }
+    bool Empty() const { return strings_.empty(); }
+    // Number k is Strings()[k - 1].
+    const std::vector<std::u16string>& Strings() const { return strings_; }
+    // Each string as UTF-16 with its NUL unit.
+    std::uint32_t TotalBytes() const { return totalBytes_; }
+
+private:
+    std::vector<std::u16string> strings_;
+    std::unordered_map<std::u16string, std::uint32_t> numbers_;
+    std::uint32_t totalBytes_ = 0;
+};
+
+// Writes each string with its NUL unit as UTF-16.
+void WriteStringList(std::span<const std::u16string> strings, ByteWriter& out);
+// The bytes that WriteStringList writes.
+std::uint64_t StringListBytes(std::span<const std::u16string> strings);

@@ -1,0 +1,301 @@
+// Section properties and the header and footer parts.
+#include "export_fixture.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+
+namespace {
+
+// The XML without the line breaks and tabs of its indentation.
+std::string Flat(std::string xml)
+{
+    std::erase_if(xml, [](char c) { return c == '\n' || c == '\r' || c == '\t'; });
+    return xml;
+}
+
+// The content of every w:sectPr of the document, in order.
+std::vector<std::string> SectionProperties(const ExportedPackage& package)
+{
+    std::vector<std::string> found;
+    const std::string document = Flat(package.Document());
+    for (std::size_t at = document.find("<w:sectPr>"); at != std::string::npos;
+         at = document.find("<w:sectPr>", at + 1)) {
+        const std::size_t start = at + std::string("<w:sectPr>").size();
+        found.push_back(document.substr(start, document.find("</w:sectPr>", start) - start));
+    }
+    return found;
+}
+
+// The relationship id that the document part's relationships give a target.
+std::string RelationshipIdOf(const ExportedPackage& package, const std::string& target)
+{
+    const std::string& rels = package.Part("word/_rels/document.xml.rels");
+    const std::size_t at = rels.find("Target=\"" + target + "\"");
+    if (at == std::string::npos)
+        return {};
+    const std::size_t id = rels.rfind("Id=\"", at) + 4;
+    return rels.substr(id, rels.find('"', id) - id);
+}
+
+} // namespace
+
+TEST(ExportSections, PageSetUpOfASection)
+{
+    HostStreamBuilder host = BlockOf({u"Text"});
+    host.Page(11000, 14000).Margins(1000, 1100, 1200, 1300);
+    HostSection& section = host.Section();
+    // The section's own height and left margin; the rest is the document's.
+    section.pageHeight = 16000;
+    section.margins[0] = 900;
+    section.distances[static_cast<int>(SectionStory::Header)] = 400;
+    section.flags |= static_cast<std::uint32_t>(SectionFlag::StartContinuous) |
+                     static_cast<std::uint32_t>(SectionFlag::Landscape);
+    section.Story(SectionStory::Header).Paragraph(u"Head");
+
+    const ExportedPackage package = ExportToMemory(host.Build());
+    ASSERT_EQ(package.result, 0);
+    const auto sections = SectionProperties(package);
+    ASSERT_EQ(sections.size(), 1u);
+    const std::string id = RelationshipIdOf(package, "header0001.xml");
+    ASSERT_FALSE(id.empty());
+    EXPECT_EQ(sections[0], "<w:headerReference w:type=\"default\" r:id=\"" + id +
+                               "\"/>"
+                               "<w:type w:val=\"continuous\"/>"
+                               "<w:pgSz w:w=\"11000\" w:h=\"16000\" w:orient=\"landscape\"/>"
+                               "<w:pgMar w:top=\"1100\" w:right=\"1200\" w:bottom=\"1300\" w:left=\"900\""
+                               " w:header=\"400\" w:footer=\"720\" w:gutter=\"0\"/>");
+}
+
+TEST(ExportSections, Columns)
+{
+    struct Case
+    {
+        const char* what;
+        std::uint16_t count;
+        bool equal;
+        std::vector<std::uint32_t> widths;
+        std::vector<std::uint32_t> gaps;
+        const char* expected; // the w:cols element, or "" for none
+    };
+    const std::vector<std::uint32_t> many(50, 100);
+    const Case cases[] = {
+        {"one column", 1, true, {}, {}, ""},
+        {"equal columns", 3, true, {}, {}, "<w:cols w:space=\"720\" w:num=\"3\" w:sep=\"1\"/>"},
+        {"unequal columns",
+         3,
+         false,
+         {2000, 3000, 4000},
+         {300, 400},
+         "<w:cols w:equalWidth=\"0\" w:num=\"3\" w:sep=\"1\"><w:col w:w=\"2000\" w:space=\"300\"/>"
+         "<w:col w:w=\"3000\" w:space=\"400\"/><w:col w:w=\"4000\" w:space=\"0\"/></w:cols>"},
+        {"unequal columns without widths",
+         2,
+         false,
+         {},
+         {},
+         "<w:cols w:space=\"720\" w:num=\"2\" w:sep=\"1\"/>"},
+        {"unequal columns without gaps",
+         2,
+         false,
+         {2000, 3000},
+         {},
+         "<w:cols w:equalWidth=\"0\" w:num=\"2\" w:sep=\"1\"><w:col w:w=\"2000\" w:space=\"720\"/>"
+         "<w:col w:w=\"3000\" w:space=\"0\"/></w:cols>"},
+    };
+    for (const Case& c : cases) {
+        HostStreamBuilder host = BlockOf({u"Text"});
+        HostSection& section = host.Section();
+        section.columnCount = c.count;
+        section.lineBetween = 15;
+        section.columnSpacing = 720;
+        if (!c.equal)
+            section.flags &= ~static_cast<std::uint32_t>(SectionFlag::EqualColumns);
+        section.columnWidths = c.widths;
+        section.columnGaps = c.gaps;
+        const ExportedPackage package = ExportToMemory(host.Build());
+        ASSERT_EQ(package.result, 0) << c.what;
+        const auto sections = SectionProperties(package);
+        ASSERT_EQ(sections.size(), 1u);
+        const std::size_t at = sections[0].find("<w:cols");
+        const std::string cols = at == std::string::npos ? "" : sections[0].substr(at);
+        EXPECT_EQ(cols, c.expected) << c.what;
+    }
+
+    // Beyond 45 columns the last one written takes the widths of the rest.
+    HostStreamBuilder host = BlockOf({u"Text"});
+    HostSection& section = host.Section();
+    section.columnCount = 50;
+    section.flags = 0;
+    section.columnWidths = many;
+    section.columnGaps.assign(49, 10);
+    const ExportedPackage package = ExportToMemory(host.Build());
+    ASSERT_EQ(package.result, 0);
+    const std::string cols = SectionProperties(package)[0];
+    EXPECT_EQ(CountElements(cols, "w:col"), 45);
+    EXPECT_NE(cols.find("<w:col w:w=\"600\" w:space=\"0\"/></w:cols>"), std::string::npos);
+}
+
+TEST(ExportSections, HeadersAndFootersBecomePartsWithReferences)
+{
+    HostStreamBuilder host = BlockOf({u"Body"});
+    HostSection& section = host.Section();
+    section.Story(SectionStory::Header).Paragraph(u"Head");
+    section.Story(SectionStory::FirstFooter).Paragraph(u"First foot");
+    const ExportedPackage package = ExportToMemory(host.Build());
+    ASSERT_EQ(package.result, 0);
+
+    ASSERT_TRUE(package.Has("word/header0001.xml"));
+    ASSERT_TRUE(package.Has("word/footer0001_first.xml"));
+    EXPECT_FALSE(package.Has("word/footer0001.xml"));
+    const std::string header = Flat(package.Part("word/header0001.xml"));
+    EXPECT_NE(header.find("<w:hdr xmlns:w="), std::string::npos);
+    EXPECT_NE(header.find("xmlns:w10="), std::string::npos);
+    EXPECT_NE(header.find(">Head</w:t>"), std::string::npos);
+    EXPECT_NE(Flat(package.Part("word/footer0001_first.xml")).find("<w:ftr"), std::string::npos);
+    EXPECT_NE(package.Part("[Content_Types].xml")
+                  .find("PartName=\"/word/footer0001_first.xml\" ContentType="
+                        "\"application/vnd.openxmlformats-officedocument."
+                        "wordprocessingml.footer+xml\""),
+              std::string::npos);
+
+    const std::string sectPr = SectionProperties(package).at(0);
+    EXPECT_NE(sectPr.find("<w:headerReference w:type=\"default\" r:id=\"" +
+                          RelationshipIdOf(package, "header0001.xml") + "\"/>"),
+              std::string::npos);
+    EXPECT_NE(sectPr.find("<w:footerReference w:type=\"first\" r:id=\"" +
+                          RelationshipIdOf(package, "footer0001_first.xml") + "\"/>"),
+              std::string::npos);
+    // A first-page story asks for a different first page; the headers carry no section of their own.
+    EXPECT_NE(sectPr.find("<w:titlePg/>"), std::string::npos);
+    EXPECT_EQ(header.find("<w:sectPr"), std::string::npos);
+}
+
+TEST(ExportSections, SectionAcrossBlocksKeepsItsHeaderAndPageNumbers)
+{
+    // Section 1 holds "A"; section 2 begins with "B" and goes on into the second block.
+    HostStreamBuilder host;
+    host.Block().Paragraph(u"A").Paragraph(u"B").Paragraph(u"").SectionRef(1, 1, 2).SectionRef(2, 3, 5);
+    host.Block().Paragraph(u"C").SectionRef(2, 1, 2);
+    host.Section();
+    HostSection& second = host.Section();
+    second.Story(SectionStory::Header)
+        .Paragraph(u"Page")
+        .Mark(1, MarkKind::PageNumber, PageNumberMarkValue(3, 5));
+    const ExportedPackage package = ExportToMemory(host.Build());
+    ASSERT_EQ(package.result, 0);
+
+    const std::string document = Flat(package.Document());
+    const auto sections = SectionProperties(package);
+    ASSERT_EQ(sections.size(), 2u);
+    // The first ends in the paragraph that holds "A", the second closes the body.
+    const std::size_t a = document.find(">A</w:t>");
+    const std::size_t b = document.find(">B</w:t>");
+    const std::size_t first = document.find("<w:sectPr>");
+    EXPECT_LT(document.rfind("<w:p>", a), first);
+    EXPECT_LT(first, a);
+    EXPECT_LT(a, b);
+    EXPECT_EQ(sections[0].find("Reference"), std::string::npos);
+    EXPECT_NE(document.find("</w:p><w:sectPr><w:headerReference"), std::string::npos);
+    EXPECT_NE(sections[1].find("r:id=\"" + RelationshipIdOf(package, "header0002.xml") + "\""),
+              std::string::npos);
+    EXPECT_NE(sections[1].find("<w:pgNumType w:start=\"5\"/>"), std::string::npos);
+}
+
+TEST(ExportSections, PageNumberStartFromTheFirstPageNumberMark)
+{
+    struct Case
+    {
+        std::uint16_t style;
+        std::uint16_t start;
+        const char* expected; // w:start, or "" for no w:pgNumType
+    };
+    const Case cases[] = {{3, 1, ""}, {3, 5, "5"}, {3, 0, "0"}, {1, 0, "1"}};
+    for (const Case& c : cases) {
+        HostStreamBuilder host = BlockOf({u"Body"});
+        host.Section()
+            .Story(SectionStory::Footer)
+            .Paragraph(u"Page")
+            .Mark(1, MarkKind::Bookmark, 0, u"mark")
+            .Mark(2, MarkKind::PageNumber, PageNumberMarkValue(c.style, c.start))
+            .Mark(3, MarkKind::PageNumber, PageNumberMarkValue(3, 9));
+        const ExportedPackage package = ExportToMemory(host.Build());
+        ASSERT_EQ(package.result, 0);
+        const std::string sectPr = SectionProperties(package).at(0);
+        const std::string expected =
+            *c.expected == 0 ? "" : std::string("<w:pgNumType w:start=\"") + c.expected + "\"/>";
+        const std::size_t at = sectPr.find("<w:pgNumType");
+        EXPECT_EQ(at == std::string::npos ? "" : sectPr.substr(at, sectPr.find("/>", at) + 2 - at), expected)
+            << c.style << "/" << c.start;
+    }
+}
+
+TEST(ExportSections, StreamsWithOneSectionWriteItWithItsStories)
+{
+    // Below 1500 the references are not read, and a stream without references has one section:
+    // either way the first entry's page set-up and stories apply to the whole text.
+    for (const std::uint16_t version : {std::uint16_t{1400}, std::uint16_t{1500}}) {
+        HostStreamBuilder host;
+        host.Version(version);
+        TextBlockBuilder& block = host.Block().Paragraph(u"A").Paragraph(u"B");
+        if (version == 1400)
+            block.SectionRef(1, 1, 2).SectionRef(2, 3, 4);
+        HostSection& first = host.Section();
+        first.pageWidth = 9000;
+        first.Story(SectionStory::Footer).Paragraph(u"Foot");
+        host.Section().pageWidth = 7000;
+        const ExportedPackage package = ExportToMemory(host.Build());
+        ASSERT_EQ(package.result, 0) << version;
+        const auto sections = SectionProperties(package);
+        ASSERT_EQ(sections.size(), 1u) << version;
+        EXPECT_NE(sections[0].find("<w:footerReference w:type=\"default\""), std::string::npos);
+        EXPECT_NE(sections[0].find("<w:pgSz w:w=\"9000\""), std::string::npos);
+        EXPECT_NE(Flat(package.Document()).find("</w:p><w:sectPr>"), std::string::npos)
+            << "not at the body's end";
+    }
+}
+
+TEST(ExportSections, AnEmptyParagraphEndingASectionGetsAParagraphOfItsOwn)
+{
+    // "A" (1-2), an empty paragraph (3) that ends section 1, then "B" in section 2.
+    HostStreamBuilder host;
+    TextBlockBuilder& block = host.Block();
+    block.FirstFormat({u"Arial", -240});
+    block.Paragraph(u"A").Paragraph(u"").Paragraph(u"B").SectionRef(1, 1, 3).SectionRef(2, 4, 5);
+    host.Section();
+    host.Section();
+    const ExportedPackage package = ExportToMemory(host.Build());
+    ASSERT_EQ(package.result, 0);
+    const std::string body = ElementText(Flat(package.Document()), "w:body");
+    // The empty paragraph, then the one that carries the break: its mark's size, then the section.
+    EXPECT_NE(body.find("<w:p><w:pPr/></w:p><w:p><w:pPr><w:rPr><w:sz w:val=\"24\"/></w:rPr><w:sectPr>"),
+              std::string::npos)
+        << body;
+    EXPECT_EQ(CountElements(body, "w:p"), 4);
+}
+
+TEST(ExportSections, AParagraphWithTextCarriesTheSectionItEnds)
+{
+    HostStreamBuilder host;
+    host.Block().Paragraph(u"A").Paragraph(u"B").SectionRef(1, 1, 2).SectionRef(2, 3, 4);
+    host.Section();
+    host.Section();
+    const ExportedPackage package = ExportToMemory(host.Build());
+    ASSERT_EQ(package.result, 0);
+    const std::string body = ElementText(Flat(package.Document()), "w:body");
+    EXPECT_EQ(body.find("<w:p><w:pPr><w:sectPr>"), 0u) << body;
+    EXPECT_EQ(CountElements(body, "w:p"), 2);
+    EXPECT_EQ(CountElements(body, "w:sectPr"), 2);
+}
+
+TEST(ExportSections, HeaderPartsAreNumberedByRecord)
+{
+    HostStreamBuilder host;
+    host.Block().Paragraph(u"A").Paragraph(u"B").SectionRef(1, 1, 2).SectionRef(2, 3, 4);
+    host.Section().Story(SectionStory::Header).Paragraph(u"one");
+    host.Section().Story(SectionStory::Header).Paragraph(u"two");
+    const ExportedPackage package = ExportToMemory(host.Build());
+    ASSERT_EQ(package.result, 0);
+    EXPECT_NE(package.Part("word/header0001.xml").find(">one<"), std::string::npos);
+    EXPECT_NE(package.Part("word/header0002.xml").find(">two<"), std::string::npos);
+}

@@ -1,0 +1,135 @@
+#include "hoststream/story.h"
+
+#include "story_fixture.h"
+
+#include <gtest/gtest.h>
+
+namespace {
+
+struct TestItem : StoryInlineItem
+{
+    explicit TestItem(std::uint32_t at) { position = at; }
+};
+
+// Paragraphs "aa", "bbb", "cc", "ddd": the second carries a bookmark over its text and an
+// inline object; runs change format at every paragraph but the second and third share one.
+void BuildFourParagraphs(CFStory& story)
+{
+    StoryBuilder build(story);
+    auto a = build.Format(u"Arial");
+    auto t = build.Format(u"Times");
+    build.Mark(4, MarkKind::Bookmark, u"b");
+    build.Paragraph(u"aa", Key(a));                                                           // 1..3
+    build.Run(u"b", Key(t)).Run(u"bb", Key(t, 4, MarkKind::Bookmark)).Run(u"", Key(t)).End(); // 4..7
+    build.Paragraph(u"cc", Key(a));                                                           // 8..10
+    build.Paragraph(u"ddd", Key(t));                                                          // 11..14
+    story.ObjectItems().push_back(std::make_unique<TestItem>(5));
+    story.ObjectItems().push_back(std::make_unique<TestItem>(12));
+    story.Anchors().push_back(AnchorRecord{0, 1, 9, 1, 0});
+}
+
+TEST(StoryEditing, DeletingParagraphsTakesWhatTheyCarry)
+{
+    TestOwner owner;
+    CFStory story(owner);
+    BuildFourParagraphs(story);
+    story.DeleteRange(4, 7);
+    EXPECT_EQ(story.Text(), u"aa\ncc\nddd\n");
+    ASSERT_EQ(story.Paragraphs().size(), 3u);
+    EXPECT_EQ(story.Paragraphs()[1].start, 4u);
+    EXPECT_EQ(story.Paragraphs()[2].end, 10u);
+    EXPECT_EQ(story.LastParagraphEnd(), 10u);
+    // The Arial runs on both sides of the hole become one.
+    EXPECT_EQ(Spans(story), (SpanList{{1, 6}, {7, 4}}));
+    EXPECT_TRUE(story.OtherMarks().Empty());
+    ASSERT_EQ(story.ObjectItems().size(), 1u);
+    EXPECT_EQ(story.ObjectItems()[0]->position, 8u);
+    EXPECT_EQ(story.Anchors()[0].position, 5u);
+    EXPECT_EQ(owner.deleted, (std::vector<StoryRange>{{4, 7}}));
+
+    // A range must begin the paragraph that ends in it.
+    EXPECT_THROW(story.DeleteRange(2, 3), CFError);
+}
+
+TEST(StoryEditing, SeveralRangesAtOnceAsOneAfterAnother)
+{
+    TestOwner batchOwner;
+    CFStory batch(batchOwner);
+    BuildFourParagraphs(batch);
+    const StoryRange ranges[] = {{4, 7}, {11, 14}};
+    batch.DeleteRanges(ranges);
+
+    TestOwner oneOwner;
+    CFStory one(oneOwner);
+    BuildFourParagraphs(one);
+    one.DeleteRange(11, 14);
+    one.DeleteRange(4, 7);
+
+    EXPECT_EQ(batch.Text(), one.Text());
+    EXPECT_EQ(Spans(batch), Spans(one));
+    ASSERT_EQ(batch.Paragraphs().size(), one.Paragraphs().size());
+    for (std::size_t i = 0; i < one.Paragraphs().size(); ++i)
+        EXPECT_EQ(batch.Paragraphs()[i].end, one.Paragraphs()[i].end);
+    EXPECT_EQ(batch.CharFormats().size(), one.CharFormats().size());
+    EXPECT_EQ(batch.ObjectItems().size(), one.ObjectItems().size());
+    EXPECT_EQ(batchOwner.deleted, oneOwner.deleted);
+}
+
+TEST(StoryEditing, MovingAParagraphBackCarriesItsRunsAndObjects)
+{
+    TestOwner owner;
+    CFStory story(owner);
+    BuildFourParagraphs(story);
+    story.MoveRange(11, 14, 4); // "ddd" before "bbb"
+    EXPECT_EQ(story.Text(), u"aa\nddd\nbbb\ncc\n");
+    ASSERT_EQ(story.Paragraphs().size(), 4u);
+    EXPECT_EQ(story.Paragraphs()[1].start, 4u);
+    EXPECT_EQ(story.Paragraphs()[1].end, 7u);
+    EXPECT_EQ(story.Paragraphs()[2].end, 11u);
+    EXPECT_EQ(story.ObjectItems()[0]->position, 5u); // was 12, in the moved range
+    EXPECT_EQ(story.ObjectItems()[1]->position, 9u); // was 5, after the new place
+    EXPECT_EQ(story.Anchors()[0].position, 13u);
+    // The moved Times run joins the Times run that now follows it.
+    ASSERT_GE(story.Runs().size(), 3u);
+    EXPECT_EQ(story.Runs()[1].start, 4u);
+    EXPECT_EQ(story.Runs()[1].length, 5u);
+    EXPECT_EQ(story.Runs()[2].key.markId, 4u);
+    std::uint32_t position = 1;
+    for (const auto& run : story.Runs()) {
+        EXPECT_EQ(run.start, position);
+        position += run.length;
+    }
+    EXPECT_EQ(position, story.Length() + 1);
+}
+
+TEST(StoryEditing, AMoveFromInsideAMarkedRunLeavesTheMarkBehind)
+{
+    TestOwner owner;
+    CFStory story(owner);
+    StoryBuilder build(story);
+    auto a = build.Format(u"Arial");
+    build.Mark(2, MarkKind::Hyperlink, u"x");
+    build.Run(u"ab", Key(a)).Run(u"cdef", Key(a, 2, MarkKind::Hyperlink));
+    // "bcd" to the front: the copy of "b" has no mark of its own to lose, "cd" keeps its mark and
+    // "ef", left behind, loses it.
+    story.MoveRange(2, 4, 1);
+    EXPECT_EQ(story.Text(), u"bcdaef");
+    ASSERT_EQ(story.Runs().size(), 3u);
+    EXPECT_EQ(Spans(story), (SpanList{{1, 1}, {2, 2}, {4, 3}}));
+    EXPECT_EQ(story.Runs()[1].key.markId, 2u);
+    EXPECT_EQ(story.Runs()[2].key.markId, 0u);
+
+    // A range inside one marked run: the copy that moves has no mark, the run keeps the rest.
+    story.MoveRange(6, 6, 2);
+    EXPECT_EQ(story.Text(), u"bfcdae");
+    EXPECT_EQ(story.Runs()[0].length, 2u);
+    EXPECT_EQ(story.Runs()[0].key.markId, 0u);
+
+    CFStory plain(owner);
+    StoryBuilder more(plain);
+    more.Run(u"ab", Key(more.Format(u"Arial"))).Run(u"cd", Key(more.Format(u"Times")));
+    plain.Text() += u"ef"; // characters that no run covers
+    EXPECT_THROW(plain.MoveRange(5, 6, 1), CFError);
+}
+
+} // namespace

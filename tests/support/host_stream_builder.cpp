@@ -1,0 +1,391 @@
+#include "host_stream_builder.h"
+
+#include <algorithm>
+#include <cstddef>
+#include <cstring>
+#include <stdexcept>
+
+namespace {
+
+// A growing byte vector. A record reference from Emplace is valid until the next write.
+class Output
+{
+public:
+    template <typename T> T& Emplace()
+    {
+        const std::size_t at = Grow(sizeof(T));
+        return *reinterpret_cast<T*>(bytes_.data() + at);
+    }
+    void PutU16(std::uint16_t v) { Emplace<Le16>() = v; }
+    void PutU32(std::uint32_t v) { Emplace<Le32>() = v; }
+    void PutUtf16(std::u16string_view text)
+    {
+        for (char16_t unit : text)
+            PutU16(unit);
+    }
+    void PutBytes(const std::vector<std::uint8_t>& bytes)
+    {
+        const std::size_t at = Grow(bytes.size());
+        std::copy(bytes.begin(), bytes.end(), bytes_.begin() + static_cast<std::ptrdiff_t>(at));
+    }
+    // A u32 to fill in later.
+    std::size_t Placeholder32()
+    {
+        const std::size_t at = bytes_.size();
+        PutU32(0);
+        return at;
+    }
+    void Patch32(std::size_t at, std::uint32_t v)
+    {
+        Le32 value(v);
+        std::memcpy(bytes_.data() + at, &value, 4);
+    }
+    void Patch16(std::size_t at, std::uint16_t v)
+    {
+        Le16 value(v);
+        std::memcpy(bytes_.data() + at, &value, 2);
+    }
+    std::size_t Size() const { return bytes_.size(); }
+    std::vector<std::uint8_t> Take() { return std::move(bytes_); }
+
+private:
+    std::size_t Grow(std::size_t count)
+    {
+        const std::size_t at = bytes_.size();
+        bytes_.resize(at + count, 0);
+        return at;
+    }
+    std::vector<std::uint8_t> bytes_;
+};
+
+std::uint16_t Narrow16(std::size_t v)
+{
+    if (v > 0xFFFF)
+        throw std::length_error("host stream field beyond 16 bits");
+    return static_cast<std::uint16_t>(v);
+}
+
+ParaFormat DefaultParaFormat()
+{
+    ParaFormat format{};
+    format.lineSpacing = 100;
+    for (auto& tab : format.tabs) {
+        tab.kind = static_cast<std::uint8_t>(TabKind::Left);
+        tab.position = kTabListEnd;
+    }
+    return format;
+}
+
+void PutFaceName8(CharFormat& format, std::u16string_view face)
+{
+    for (std::size_t i = 0; i < face.size() && i + 1 < sizeof format.faceName8; ++i)
+        format.faceName8[i] = static_cast<char>(face[i]);
+}
+
+} // namespace
+
+// ---- Text blocks ----
+
+TextBlockBuilder::TextBlockBuilder() : formats_(1) {}
+
+std::uint16_t TextBlockBuilder::AddFormat(const HostFont& font)
+{
+    formats_.push_back(font);
+    return Narrow16(formats_.size());
+}
+
+TextBlockBuilder& TextBlockBuilder::FirstFormat(const HostFont& font)
+{
+    formats_[0] = font;
+    return *this;
+}
+
+TextBlockBuilder& TextBlockBuilder::Paragraph(std::u16string_view text, std::uint16_t format)
+{
+    return Paragraph({HostRun{std::u16string(text), format}});
+}
+
+TextBlockBuilder& TextBlockBuilder::Paragraph(std::initializer_list<HostRun> runs)
+{
+    Para para;
+    para.start = NextPosition();
+    for (const HostRun& item : runs) {
+        runs_.push_back({item.format, NextPosition(), Narrow16(item.text.size()), item.markId});
+        text_ += item.text;
+    }
+    if (runs_.empty() || runs_.back().start + runs_.back().length != NextPosition())
+        runs_.push_back({1, NextPosition(), 0, 0});
+    para.end = NextPosition();
+    text_.push_back(u'\n');
+    ++runs_.back().length;
+    paragraphs_.push_back(para);
+    return *this;
+}
+
+TextBlockBuilder& TextBlockBuilder::EmptyRun(std::uint16_t format, std::uint16_t markId)
+{
+    runs_.push_back({format, NextPosition(), 0, markId});
+    return *this;
+}
+
+TextBlockBuilder& TextBlockBuilder::ParagraphStyle(std::uint16_t style)
+{
+    paragraphs_.back().style = style;
+    paragraphStyles_ = true;
+    return *this;
+}
+
+TextBlockBuilder& TextBlockBuilder::SectionRef(std::uint16_t section, std::uint16_t first, std::uint16_t last)
+{
+    SectionRefRecord ref{};
+    ref.section = section;
+    ref.first = first;
+    ref.last = last;
+    refs_.push_back(ref);
+    return *this;
+}
+
+TextBlockBuilder& TextBlockBuilder::Mark(std::uint16_t id, MarkKind kind, std::uint32_t value,
+                                         std::u16string_view data)
+{
+    marks_.push_back({id, kind, value, std::u16string(data)});
+    return *this;
+}
+
+TextBlockBuilder& TextBlockBuilder::WithoutCharFormatExtensions()
+{
+    charFormatExtensions_ = false;
+    return *this;
+}
+
+std::vector<std::uint8_t> TextBlockBuilder::Build() const
+{
+    // A block without paragraphs still has its final one.
+    TextBlockBuilder copy = *this;
+    if (copy.paragraphs_.empty())
+        copy.Paragraph(u"");
+    std::u16string text = copy.text_;
+    text.back() = u'\0'; // the final paragraph mark
+
+    Output out;
+    auto& head = out.Emplace<TextBlockHead>();
+    head.charCount = Narrow16(text.size() - 1);
+    head.textKind = static_cast<std::uint16_t>(TextKind::Utf16);
+    out.PutUtf16(text);
+    const std::size_t restLength = out.Placeholder32();
+
+    std::uint16_t flags = static_cast<std::uint16_t>(charFormatExtensions_ ? 1u : 0u);
+    if (copy.paragraphStyles_)
+        flags = flags | BlockFlag::ParagraphExtensions;
+    if (!copy.refs_.empty())
+        flags = flags | BlockFlag::SectionRefs;
+    auto& counts = out.Emplace<TextBlockCounts>();
+    counts.runCount = Narrow16(copy.runs_.size());
+    counts.charFormatCount = Narrow16(copy.formats_.size());
+    counts.paragraphCount = Narrow16(copy.paragraphs_.size());
+    counts.paraFormatCount = 1;
+    counts.markCount = Narrow16(copy.marks_.size());
+    counts.flags = flags;
+
+    for (const Run& item : copy.runs_) {
+        auto& run = out.Emplace<RunRecord>();
+        run.charFormatIndex = item.format;
+        run.start = item.start;
+        run.length = item.length;
+        run.textColor = kAutoTextColor;
+        run.markId = item.markId;
+        run.backColor = kNoBackColor;
+    }
+    for (const HostFont& font : copy.formats_) {
+        auto& format = out.Emplace<CharFormat>();
+        format.font.height = font.height;
+        format.font.weight = font.weight;
+        format.font.charSet = font.charset;
+        format.font.pitchAndFamily = font.pitchAndFamily;
+        PutFaceName8(format, font.face);
+    }
+    for (const Para& item : copy.paragraphs_) {
+        auto& paragraph = out.Emplace<ParagraphRecord>();
+        paragraph.paraFormatIndex = 1;
+        paragraph.start = item.start;
+        paragraph.end = item.end;
+    }
+    out.Emplace<ParaFormat>() = DefaultParaFormat();
+    for (const MarkEntry& item : copy.marks_) {
+        auto& mark = out.Emplace<MarkRecord>();
+        mark.id = item.id;
+        mark.kind = static_cast<std::uint8_t>(item.kind);
+        mark.value = item.value;
+        mark.dataLength = static_cast<std::uint32_t>(item.data.empty() ? 0 : 2 * item.data.size() + 2);
+        if (!item.data.empty()) {
+            out.PutUtf16(item.data);
+            out.PutU16(0);
+        }
+    }
+    if (charFormatExtensions_) {
+        for (const HostFont& font : copy.formats_) {
+            auto& extension = out.Emplace<CharFormatExtension>();
+            for (std::size_t i = 0; i < font.face.size() && i + 1 < std::size(extension.faceName); ++i)
+                extension.faceName[i] = font.face[i];
+        }
+    }
+    if (copy.paragraphStyles_)
+        for (const Para& item : copy.paragraphs_)
+            out.Emplace<ParagraphExtension>().styleIndex = item.style;
+    if (!copy.refs_.empty()) {
+        out.PutU16(Narrow16(copy.refs_.size()));
+        for (const SectionRefRecord& ref : copy.refs_)
+            out.Emplace<SectionRefRecord>() = ref;
+    }
+    out.Patch32(restLength, static_cast<std::uint32_t>(out.Size() - restLength - 4));
+    return out.Take();
+}
+
+// ---- The stream ----
+
+DocumentSettingsHead HostStreamBuilder::DefaultHead()
+{
+    DocumentSettingsHead head{};
+    head.headLength = sizeof(DocumentSettingsHead);
+    for (auto& margin : head.margins)
+        margin = -1;
+    head.pageColour = kNoPageColour;
+    return head;
+}
+
+HostStreamBuilder& HostStreamBuilder::Version(std::uint16_t version)
+{
+    version_ = version;
+    return *this;
+}
+
+TextBlockBuilder& HostStreamBuilder::Block()
+{
+    return blocks_.emplace_back();
+}
+
+HostStreamBuilder& HostStreamBuilder::Page(std::uint32_t width, std::uint32_t height)
+{
+    head_.pageWidth = width;
+    head_.pageHeight = height;
+    return *this;
+}
+
+HostStreamBuilder& HostStreamBuilder::Margins(std::int16_t left, std::int16_t top, std::int16_t right,
+                                              std::int16_t bottom)
+{
+    head_.margins[0] = left;
+    head_.margins[1] = top;
+    head_.margins[2] = right;
+    head_.margins[3] = bottom;
+    return *this;
+}
+
+HostStreamBuilder& HostStreamBuilder::PageColour(std::uint32_t colour)
+{
+    head_.pageColour = colour;
+    return *this;
+}
+
+HostStreamBuilder& HostStreamBuilder::Title(std::u16string title)
+{
+    title_ = std::move(title);
+    return *this;
+}
+
+HostStreamBuilder& HostStreamBuilder::Style(std::u16string name)
+{
+    styles_.push_back(std::move(name));
+    return *this;
+}
+
+HostSection& HostStreamBuilder::Section()
+{
+    return sections_.emplace_back();
+}
+
+BuiltHostStream HostStreamBuilder::Build() const
+{
+    BuiltHostStream built;
+    Output out;
+    auto& header = out.Emplace<HostStreamHeader>();
+    header.version = version_;
+    header.blockCount = Narrow16(blocks_.size());
+    header.headerLength = sizeof(HostStreamHeader);
+    for (const TextBlockBuilder& block : blocks_) {
+        built.blockOffsets.push_back(out.Size());
+        out.PutBytes(block.Build());
+    }
+
+    built.settingsOffset = out.Size();
+    out.PutU32(0); // reserved
+    const std::size_t settingsSize = out.Placeholder32();
+    const std::size_t settingsStart = out.Size();
+    auto& head = out.Emplace<DocumentSettingsHead>();
+    head = head_;
+    head.titleBytes = Narrow16(title_.empty() ? 0 : 2 * title_.size() + 2);
+    head.styleCount = Narrow16(styles_.size());
+    if (!title_.empty()) {
+        out.PutUtf16(title_);
+        out.PutU16(0);
+    }
+    for (const std::u16string& name : styles_) {
+        auto& style = out.Emplace<HostStyleRecord>();
+        const std::size_t nameBytes = 2 * name.size() + 2;
+        style.recordSize = static_cast<std::uint32_t>(sizeof(HostStyleRecord) + nameBytes);
+        style.kind = static_cast<std::uint16_t>(StyleKind::Paragraph);
+        style.nameBytes = Narrow16(nameBytes);
+        style.charFormat.font.height = -200;
+        style.charFormat.font.weight = kWeightNormal;
+        style.paraFormat = DefaultParaFormat();
+        style.paraFormatExtension.list.listKind = static_cast<std::uint16_t>(ListKind::None);
+        out.PutUtf16(name);
+        out.PutU16(0);
+    }
+    out.Patch32(settingsSize, static_cast<std::uint32_t>(out.Size() - settingsStart));
+
+    built.sectionTableOffset = out.Size();
+    out.PutU16(Narrow16(sections_.size()));
+    for (const HostSection& item : sections_) {
+        const std::size_t entryStart = out.Size();
+        auto& section = out.Emplace<SectionHeader>();
+        section.headSize = sizeof(SectionHeader);
+        for (int i = 0; i < 4; ++i) {
+            section.distances[i] = item.distances[i];
+            section.margins[i] = item.margins[i];
+            section.inheritFrom[i] = item.inheritFrom[i];
+        }
+        section.pageWidth = item.pageWidth;
+        section.pageHeight = item.pageHeight;
+        section.sectionFlags = item.flags;
+        std::uint16_t kinds = 0;
+        for (int story = 0; story < kSectionStoryCount; ++story) {
+            if (!item.stories[story])
+                continue;
+            kinds = static_cast<std::uint16_t>(kinds | (1u << story));
+            out.PutBytes(item.stories[story]->Build());
+        }
+        if (version_ >= kListsVersion) {
+            auto& columns = out.Emplace<ColumnRecord>();
+            columns.columnCount = item.columnCount;
+            columns.lineBetween = item.lineBetween;
+            columns.columnSpacing = item.columnSpacing;
+            if (!item.columnWidths.empty())
+                kinds = static_cast<std::uint16_t>(kinds |
+                                                   static_cast<std::uint16_t>(SectionContent::ColumnWidths));
+            if (!item.columnGaps.empty())
+                kinds = static_cast<std::uint16_t>(kinds |
+                                                   static_cast<std::uint16_t>(SectionContent::ColumnGaps));
+            for (std::uint32_t width : item.columnWidths)
+                out.PutU32(width);
+            for (std::uint32_t gap : item.columnGaps)
+                out.PutU32(gap);
+        }
+        // Written through offsets: the reference to the header may have moved since.
+        out.Patch32(entryStart + offsetof(SectionHeader, entrySize),
+                    static_cast<std::uint32_t>(out.Size() - entryStart));
+        out.Patch16(entryStart + offsetof(SectionHeader, contentKinds), kinds);
+    }
+    built.bytes = out.Take();
+    return built;
+}

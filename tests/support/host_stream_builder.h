@@ -1,0 +1,168 @@
+// Builds a small host document stream by hand, so that an export test reads as the document it
+// converts:
+//
+//     HostStreamBuilder host;
+//     host.Block().Paragraph(u"Hello").Paragraph(u"World");
+//     host.Section();
+//     BuiltHostStream stream = host.Build();
+//
+// Every record is written through the stream's own record declarations. The builder writes what
+// it is told: a test of a damaged stream leaves a part out, or changes the built bytes at the
+// offsets that BuiltHostStream reports.
+#pragma once
+
+#include "hoststream/records.h"
+
+#include <cstddef>
+#include <cstdint>
+#include <deque>
+#include <initializer_list>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+// A character format of a block: a face name, a height in twips (negative: character height).
+struct HostFont
+{
+    std::u16string face = u"Arial";
+    std::int16_t height = -200;
+    std::uint8_t charset = 0;
+    std::uint8_t pitchAndFamily = 0x22;
+    std::uint16_t weight = kWeightNormal;
+};
+
+struct HostRun
+{
+    std::u16string text;
+    std::uint16_t format = 1; // 1-based character format of the block
+    std::uint16_t markId = 0;
+};
+
+class TextBlockBuilder
+{
+public:
+    TextBlockBuilder();
+
+    // A character format; returns its 1-based index. Format 1 (Arial, 10 pt) is there from the start.
+    std::uint16_t AddFormat(const HostFont& font);
+    // Replaces format 1.
+    TextBlockBuilder& FirstFormat(const HostFont& font);
+
+    // A paragraph of one run, or of several. The paragraph mark (U+000A, or U+0000 for the block's
+    // last paragraph) joins the last run.
+    TextBlockBuilder& Paragraph(std::u16string_view text, std::uint16_t format = 1);
+    TextBlockBuilder& Paragraph(std::initializer_list<HostRun> runs);
+    // A run of no characters before the next run of the current paragraph.
+    TextBlockBuilder& EmptyRun(std::uint16_t format, std::uint16_t markId = 0);
+    // The style (1-based host style) of the paragraph added last; gives the block its paragraph
+    // extensions.
+    TextBlockBuilder& ParagraphStyle(std::uint16_t style);
+
+    // A section reference; positions are 1-based in the block's text.
+    TextBlockBuilder& SectionRef(std::uint16_t section, std::uint16_t first, std::uint16_t last);
+    // A mark record with its data.
+    TextBlockBuilder& Mark(std::uint16_t id, MarkKind kind, std::uint32_t value,
+                           std::u16string_view data = {});
+    // Leaves out the character-format extensions (faces come from the 8-bit names alone).
+    TextBlockBuilder& WithoutCharFormatExtensions();
+
+    // The position that the next character takes.
+    std::uint16_t NextPosition() const { return static_cast<std::uint16_t>(text_.size() + 1); }
+    // The position of the block's final paragraph mark, once built.
+    std::uint16_t FinalPosition() const { return NextPosition(); }
+
+    std::vector<std::uint8_t> Build() const;
+
+private:
+    struct Run
+    {
+        std::uint16_t format = 1;
+        std::uint16_t start = 0;
+        std::uint16_t length = 0;
+        std::uint16_t markId = 0;
+    };
+    struct Para
+    {
+        std::uint16_t start = 0;
+        std::uint16_t end = 0; // its mark
+        std::uint16_t style = 0;
+    };
+    struct MarkEntry
+    {
+        std::uint16_t id = 0;
+        MarkKind kind = MarkKind::Plain;
+        std::uint32_t value = 0;
+        std::u16string data;
+    };
+
+    std::vector<HostFont> formats_;
+    std::u16string text_; // every paragraph ends with U+000A here; the last one's becomes U+0000
+    std::vector<Run> runs_;
+    std::vector<Para> paragraphs_;
+    std::vector<SectionRefRecord> refs_;
+    std::vector<MarkEntry> marks_;
+    bool charFormatExtensions_ = true;
+    bool paragraphStyles_ = false;
+};
+
+// One entry of the section table.
+struct HostSection
+{
+    std::uint32_t pageWidth = 0; // 0: the document's
+    std::uint32_t pageHeight = 0;
+    std::uint16_t margins[4] = {0xFFFF, 0xFFFF, 0xFFFF, 0xFFFF}; // left, top, right, bottom
+    std::int16_t distances[4] = {-1, -1, -1, -1};                // by SectionStory
+    std::uint32_t flags = static_cast<std::uint32_t>(SectionFlag::EqualColumns);
+    std::uint16_t inheritFrom[4] = {};
+    // Stories by SectionStory: header, first-page header, footer, first-page footer.
+    std::optional<TextBlockBuilder> stories[4];
+
+    // Written from version 1500 on.
+    std::uint16_t columnCount = 1;
+    std::uint16_t lineBetween = 0;
+    std::uint32_t columnSpacing = 0;
+    std::vector<std::uint32_t> columnWidths; // written when not empty
+    std::vector<std::uint32_t> columnGaps;
+
+    TextBlockBuilder& Story(SectionStory story) { return stories[static_cast<int>(story)].emplace(); }
+};
+
+struct BuiltHostStream
+{
+    std::vector<std::uint8_t> bytes;
+    std::vector<std::size_t> blockOffsets; // of the main story's blocks
+    std::size_t settingsOffset = 0;        // the reserved word before the settings record
+    std::size_t sectionTableOffset = 0;    // the section count word
+};
+
+class HostStreamBuilder
+{
+public:
+    HostStreamBuilder& Version(std::uint16_t version);
+    // A new main-story block.
+    TextBlockBuilder& Block();
+
+    HostStreamBuilder& Page(std::uint32_t width, std::uint32_t height);
+    HostStreamBuilder& Margins(std::int16_t left, std::int16_t top, std::int16_t right, std::int16_t bottom);
+    HostStreamBuilder& PageColour(std::uint32_t colour);
+    HostStreamBuilder& Title(std::u16string title);
+    // A paragraph style record with this name.
+    HostStreamBuilder& Style(std::u16string name);
+
+    // A new section entry.
+    HostSection& Section();
+
+    BuiltHostStream Build() const;
+
+private:
+    static DocumentSettingsHead DefaultHead();
+
+    std::uint16_t version_ = kHighestHostVersion;
+    // Deques, so that the builders handed out stay where they are.
+    std::deque<TextBlockBuilder> blocks_;
+    DocumentSettingsHead head_ = DefaultHead();
+    std::u16string title_;
+    std::vector<std::u16string> styles_;
+    std::deque<HostSection> sections_;
+};
