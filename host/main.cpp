@@ -9,8 +9,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
-#include <fstream>
-#include <iterator>
+#include <new>
 #include <optional>
 #include <string>
 #include <vector>
@@ -125,12 +124,28 @@ private:
 
 std::vector<std::uint8_t> ReadFile(const std::string& path)
 {
-    std::ifstream in(path, std::ios::binary);
-    if (!in)
+    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0)
         Fail(VK15_READ_FAILED, "cannot open " + path + ": " + std::strerror(errno));
-    std::vector<std::uint8_t> bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-    if (in.bad())
-        Fail(VK15_READ_FAILED, "cannot read " + path);
+    std::vector<std::uint8_t> bytes;
+    struct stat status = {};
+    if (::fstat(fd, &status) == 0 && S_ISREG(status.st_mode))
+        bytes.reserve(static_cast<std::size_t>(status.st_size));
+    std::uint8_t chunk[65536];
+    for (;;) {
+        const ssize_t got = ::read(fd, chunk, sizeof chunk);
+        if (got < 0 && errno == EINTR)
+            continue;
+        if (got < 0) {
+            const int error = errno;
+            ::close(fd);
+            Fail(VK15_READ_FAILED, "cannot read " + path + ": " + std::strerror(error));
+        }
+        if (got == 0)
+            break;
+        bytes.insert(bytes.end(), chunk, chunk + got);
+    }
+    ::close(fd);
     return bytes;
 }
 
@@ -267,6 +282,9 @@ int main(int argc, char** argv)
         }
     } catch (const Failure& failure) {
         return failure.status;
+    } catch (const std::bad_alloc&) {
+        std::fprintf(stderr, "dox-host: out of memory\n");
+        return VK15_OUT_OF_MEMORY;
     }
     return 0;
 }

@@ -1,7 +1,8 @@
 #include "frame/code_tables.h"
 
+#include "platform/cp1252.h"
+
 #include <algorithm>
-#include <array>
 #include <iterator>
 
 namespace {
@@ -236,25 +237,6 @@ constexpr bool SortedByUnit()
 }
 static_assert(SortedByUnit());
 
-// Bytes 0x80 to 0x9F of Windows-1252; the rest of the page is Latin-1. The five bytes the page
-// leaves undefined keep their own value.
-constexpr char16_t kCp1252High[32] = {
-    0x20AC, 0x0081, 0x201A, 0x0192, 0x201E, 0x2026, 0x2020, 0x2021, 0x02C6, 0x2030, 0x0160,
-    0x2039, 0x0152, 0x008D, 0x017D, 0x008F, 0x0090, 0x2018, 0x2019, 0x201C, 0x201D, 0x2022,
-    0x2013, 0x2014, 0x02DC, 0x2122, 0x0161, 0x203A, 0x0153, 0x009D, 0x017E, 0x0178,
-};
-
-constexpr std::array<char16_t, 256> MakeCp1252Table()
-{
-    std::array<char16_t, 256> table{};
-    for (std::size_t b = 0; b < 256; ++b)
-        table[b] = static_cast<char16_t>(b);
-    for (std::size_t b = 0; b < 32; ++b)
-        table[0x80 + b] = kCp1252High[b];
-    return table;
-}
-constexpr std::array<char16_t, 256> kCp1252 = MakeCp1252Table();
-
 } // namespace
 
 std::uint16_t UnicodeToSymbol(char16_t unit)
@@ -267,11 +249,11 @@ std::uint16_t UnicodeToSymbol(char16_t unit)
 
 char16_t WidenCp1252Byte(std::uint8_t byte)
 {
-    return kCp1252[byte];
+    return platform::kCp1252ToUnit[byte];
 }
 
 void WidenCp1252(const std::uint8_t* bytes, char16_t* out, std::size_t count)
 {
     for (std::size_t i = 0; i < count; ++i)
-        out[i] = kCp1252[bytes[i]];
+        out[i] = platform::kCp1252ToUnit[bytes[i]];
 }

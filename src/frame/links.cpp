@@ -14,6 +14,18 @@ bool IsSchemeUnit(char16_t c)
     return IsAsciiLetter(c) || (c >= u'0' && c <= u'9') || c == u'+' || c == u'-' || c == u'.';
 }
 
+// "file" in any case of its letters.
+bool IsFileScheme(std::u16string_view scheme)
+{
+    constexpr std::u16string_view kFile = u"file";
+    for (std::size_t i = 0; i < kFile.size(); ++i) {
+        const char16_t c = scheme[i];
+        if ((c >= u'A' && c <= u'Z' ? static_cast<char16_t>(c + 32) : c) != kFile[i])
+            return false;
+    }
+    return true;
+}
+
 bool IsSeparator(char16_t c)
 {
     return c == u'/' || c == u'\\';
@@ -179,10 +191,8 @@ void ParseLink(std::u16string& text, LinkRecord& record, std::uint32_t parseFlag
             text.pop_back();
             --record.length;
             --record.addressEnd;
-            if (text.empty()) {
-                Refuse(record);
+            if (text.empty())
                 return;
-            }
         } else {
             record.addressEnd = static_cast<std::uint32_t>(hash);
             record.fragmentStart = record.addressEnd + 1;
@@ -206,13 +216,8 @@ void ParseLink(std::u16string& text, LinkRecord& record, std::uint32_t parseFlag
         if (scheme) {
             record.colonLength = 1;
             record.schemeLength = i;
-            if (i == 4) {
-                std::u16string lower = text.substr(0, 4);
-                for (char16_t& c : lower)
-                    c = (c >= u'A' && c <= u'Z') ? static_cast<char16_t>(c + 32) : c;
-                if (lower == u"file")
-                    record.flags |= kLinkFileScheme;
-            }
+            if (i == 4 && IsFileScheme(text))
+                record.flags |= kLinkFileScheme;
             if (i + 1 >= record.addressEnd || text[i + 1] != u'/') {
                 if ((parseFlags & ParseFolder) != 0) {
                     Refuse(record);
@@ -248,28 +253,62 @@ void ParseLink(std::u16string& text, LinkRecord& record, std::uint32_t parseFlag
         MakeFolder(text, record, parseFlags);
 }
 
+namespace {
+
+bool IsDotDot(std::u16string_view segment)
+{
+    return segment.size() == 2 && segment[0] == u'.' && segment[1] == u'.';
+}
+
+} // namespace
+
+// Each rule works in one pass over the path, in place, so that a long hostile target costs no
+// more than its length.
 void NormalizePath(std::u16string& path)
 {
-    for (std::size_t at = path.find(u"/./"); at != std::u16string::npos; at = path.find(u"/./", at))
-        path.erase(at, 2);
+    // "/./" becomes "/". The "/" that follows is looked at again, so "/././" goes at once.
+    std::size_t out = 0;
+    for (std::size_t i = 0; i < path.size();) {
+        if (path[i] == u'/' && i + 2 < path.size() && path[i + 1] == u'.' && path[i + 2] == u'/') {
+            i += 2;
+            continue;
+        }
+        path[out++] = path[i++];
+    }
+    path.resize(out);
     if (path.size() >= 2 && path.ends_with(u"/."))
         path.pop_back();
 
-    std::size_t from = 1;
-    for (;;) {
-        const std::size_t up = path.find(u"/../", from);
-        if (up == std::u16string::npos)
-            break;
-        const std::size_t before = path.rfind(u'/', up - 1);
-        if (before == std::u16string::npos)
-            break;
-        if (std::u16string_view(path).substr(before + 1, up - before - 1) == u"..") {
-            from = up + 1;
-            continue;
+    // "segment/../" goes, leftmost first, keeping the "/" before the segment. A "/../" after
+    // another ".." stays; one at the very start of the path stays; one with no "/" before its
+    // segment ends the folding, and everything from there on stays as it is.
+    const std::u16string_view whole(path);
+    out = 0;
+    std::size_t in = whole.find(u'/');
+    if (in != std::u16string_view::npos) {
+        out = ++in; // the first segment and its "/" stay
+        while (in < whole.size()) {
+            const std::size_t slash = whole.find(u'/', in);
+            const std::size_t end = slash == std::u16string_view::npos ? whole.size() : slash;
+            const bool up = slash != std::u16string_view::npos && IsDotDot(whole.substr(in, end - in));
+            // path[out - 1] is the "/" before this segment.
+            if (up && out >= 2) {
+                const std::size_t before = std::u16string_view(path.data(), out - 1).rfind(u'/');
+                if (before == std::u16string_view::npos)
+                    break;
+                if (!IsDotDot(std::u16string_view(path.data() + before + 1, out - 2 - before))) {
+                    out = before + 1;
+                    in = end + 1;
+                    continue;
+                }
+            }
+            const std::size_t next = slash == std::u16string_view::npos ? end : end + 1;
+            for (; in < next; ++in)
+                path[out++] = whole[in];
         }
-        // Keep the "/" before the segment; drop the segment and the "/../" after it.
-        path.erase(before + 1, up + 4 - (before + 1));
-        from = 1;
+        for (; in < whole.size(); ++in)
+            path[out++] = whole[in];
+        path.resize(out);
     }
 
     if (path.size() >= 4 && path.ends_with(u"/..")) {

@@ -183,8 +183,9 @@ std::size_t TrimSpaces(std::u16string& s)
         s.clear();
         return 0;
     }
-    const std::size_t last = s.find_last_not_of(u' ');
-    s = s.substr(first, last - first + 1);
+    // In place: values are trimmed as they are read, and a copy would cost an allocation.
+    s.erase(s.find_last_not_of(u' ') + 1);
+    s.erase(0, first);
     return s.size();
 }
 

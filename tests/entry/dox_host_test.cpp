@@ -126,10 +126,12 @@ TEST_F(DoxHost, FailuresLeaveTheOutputAlone)
     const fs::path existing = Write("out.bin", "keep me");
     const std::string out = Quoted(existing);
 
-    // Its own read failure: 4, one line.
-    const Outcome missing = Run(Words({"import", Quoted(dir_ / "absent.docx"), out}));
-    EXPECT_EQ(missing.status, 4);
-    EXPECT_EQ(std::count(missing.err.begin(), missing.err.end(), '\n'), 1) << missing.err;
+    // Its own read failures: 4, one line.
+    for (const fs::path& input : {dir_ / "absent.docx", dir_}) {
+        const Outcome unreadable = Run(Words({"import", Quoted(input), out}));
+        EXPECT_EQ(unreadable.status, 4) << input;
+        EXPECT_EQ(std::count(unreadable.err.begin(), unreadable.err.end(), '\n'), 1) << unreadable.err;
+    }
 
     // The filter's refusal: its result code, and neither a partial file nor a changed one.
     const fs::path junk = Write("junk.docx", "this is no package");

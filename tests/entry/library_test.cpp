@@ -4,10 +4,16 @@
 
 #include <gtest/gtest.h>
 
+#include <cstddef>
 #include <cstdio>
 #include <cstring>
 #include <set>
 #include <string>
+#include <vector>
+
+// The C host of c_host.c.
+extern "C" std::size_t vk15_c_layout(std::size_t* values, std::size_t count);
+extern "C" std::uint32_t vk15_c_highest_version();
 
 namespace {
 
@@ -53,6 +59,22 @@ TEST(SharedLibrary, HandleTable)
     EXPECT_EQ(vk15_mem_lock(file), nullptr) << "a file handle is no memory handle";
     EXPECT_EQ(vk15_file_release(file), 0);
     EXPECT_EQ(vk15_file_release(file), -1);
+}
+
+TEST(SharedLibrary, HeadersServeAHostWrittenInC)
+{
+    // Sizes and offsets as the C compiler lays them out, against the record layout the host
+    // expects; the same list as c_host.c.
+    const std::vector<std::size_t> expected = {
+        56,  16,                                 // filter information: size, the four 16-bit fixed values
+        450, 12, 20, 28, 36, 182, 194, 224, 254, // options: size, then fields by offset
+        4,                                       // a handle
+    };
+    std::vector<std::size_t> fromC(expected.size() + 4, 0);
+    ASSERT_EQ(vk15_c_layout(fromC.data(), fromC.size()), expected.size());
+    fromC.resize(expected.size());
+    EXPECT_EQ(fromC, expected);
+    EXPECT_EQ(vk15_c_highest_version(), 1500u) << "a C caller reaches the library";
 }
 
 } // namespace

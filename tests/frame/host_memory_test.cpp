@@ -6,10 +6,13 @@
 #include <gtest/gtest.h>
 
 #include <cerrno>
+#include <filesystem>
+#include <string>
 #include <vector>
 
 #include <fcntl.h>
 #include <sys/mman.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 namespace {
@@ -60,6 +63,38 @@ TEST_F(Pages, ReadableSizeIsThatOfTheRegion)
     EXPECT_EQ(ReadableSize(memory_ + 2 * page_), 0u);
     EXPECT_EQ(ReadableSize(nullptr), 0u);
     EXPECT_GE(ReadableSize(memory_), page_) << "at least its own region";
+}
+
+// A mapped file whose name makes its line of the system's mapping list longer than a page must
+// not hide the regions after it.
+TEST(HostMemory, RangesAfterAFileWithALongName)
+{
+    std::string path = (std::filesystem::temp_directory_path() / "vk15-ranges-XXXXXX").string();
+    ASSERT_NE(mkdtemp(path.data()), nullptr);
+    const std::string top = path;
+    while (path.size() < 4000) {
+        path += '/' + std::string(200, 'd');
+        ASSERT_EQ(mkdir(path.c_str(), 0700), 0);
+    }
+    path += '/' + std::string(4080 - path.size(), 'f');
+    const int fd = open(path.c_str(), O_RDWR | O_CREAT, 0600);
+    ASSERT_GE(fd, 0);
+    const auto page = static_cast<std::size_t>(sysconf(_SC_PAGESIZE));
+    ASSERT_EQ(ftruncate(fd, static_cast<off_t>(page)), 0);
+
+    // The file's page, then a readable page above it, which the list shows after the file.
+    auto* memory = static_cast<char*>(
+        mmap(nullptr, 2 * page, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0));
+    ASSERT_NE(memory, MAP_FAILED);
+    ASSERT_NE(mmap(memory, page, PROT_READ, MAP_SHARED | MAP_FIXED, fd, 0), MAP_FAILED);
+    EXPECT_FALSE(IsBadReadRange(memory, 2 * page));
+    EXPECT_TRUE(IsBadWriteRange(memory, 1));
+    EXPECT_FALSE(IsBadWriteRange(memory + page, page));
+    EXPECT_GE(ReadableSize(memory + page), page);
+
+    munmap(memory, 2 * page);
+    close(fd);
+    std::filesystem::remove_all(top);
 }
 
 TEST(HostMemory, IsCompoundFile)

@@ -47,6 +47,7 @@ TEST(Links, ParseLink)
         {u"sub/dir", ParseFolder, u"sub/dir", K::None, 0, 0, 0, 0, 0},
         {u"x.doc#", 0, u"x.doc", K::Relative, 0, 0, 5, 0, 0},
         {u"#", 0, u"", K::None, 0, 0, 0, 0, 0},
+        {u"#", ParseKeep, u"", K::None, kLinkKept, 0, 0, 0, 0},
         {u"C:\\docs\\a.docx", ParseFolder, u"C:/docs/", K::DrivePath, 0, 3, 5, 0, 0},
         {u"C:\\docs\\a", ParseFolder | ParseKeepLastSegment, u"C:/docs/a/", K::DrivePath, 0, 3, 7, 0, 0},
         {u"C:\\docs\\", ParseFolder, u"C:/docs/", K::DrivePath, 0, 3, 5, 0, 0},
@@ -97,17 +98,40 @@ TEST(Links, QueryAndFragmentPositions)
 TEST(Links, NormalizePath)
 {
     const std::pair<const char16_t*, const char16_t*> cases[] = {
-        {u"/a/./b/../c", u"/a/c"},   {u"/a/b/..", u"/a/"},
-        {u"/a/../../b", u"/../b"},   {u"/a/././b", u"/a/b"},
-        {u"/a/.", u"/a/"},           {u"/../x", u"/../x"},
-        {u"a/b/../../c", u"a/../c"}, {u"/x/a/b/../../c", u"/x/c"},
-        {u"/../..", u"/../.."},      {u"/a/../b/../c", u"/c"},
+        {u"/a/./b/../c", u"/a/c"},
+        {u"/a/b/..", u"/a/"},
+        {u"/a/../../b", u"/../b"},
+        {u"/a/././b", u"/a/b"},
+        {u"/a/.", u"/a/"},
+        {u"/../x", u"/../x"},
+        {u"a/b/../../c", u"a/../c"},
+        {u"/x/a/b/../../c", u"/x/c"},
+        {u"/../..", u"/../.."},
+        {u"/a/../b/../c", u"/c"},
+        {u"a/../x/y/../z", u"a/../x/y/../z"},
+        {u"/../a/../b", u"/../b"},
     };
     for (const auto& [in, out] : cases) {
         std::u16string path = in;
         NormalizePath(path);
         EXPECT_EQ(Narrow(path), Narrow(out)) << Narrow(in);
     }
+}
+
+// A hostile target of megabytes: folding it by searching again from the start after each change
+// would take many minutes.
+TEST(Links, NormalizePathOfALongPathTakesOnePass)
+{
+    std::u16string path = u"/top/";
+    for (int i = 0; i < 200000; ++i)
+        path += u"a/./../";
+    for (int i = 0; i < 100000; ++i)
+        path += u"b/";
+    for (int i = 0; i < 100000; ++i)
+        path += u"../";
+    path += u"end";
+    NormalizePath(path);
+    EXPECT_EQ(Narrow(path), "/top/end");
 }
 
 TEST(Links, PercentDecode)

@@ -40,6 +40,7 @@ TEST(CodePage, RoundTrips)
         {950, u"\u4E2D", "\xA4\xA4"},
         {65001, u"\u00E9\u20AC", "\xC3\xA9\xE2\x82\xAC"},
         {1200, u"A\u20AC", "A\0\xAC\x20"},
+        {1252, u"\u20AC\u0081\u017E\u00FF", "\x80\x81\x9E\xFF"},
     };
     for (const Case& c : cases) {
         const std::string bytes(c.bytes, c.page == 1200 ? 4 : std::char_traits<char>::length(c.bytes));
@@ -59,8 +60,10 @@ TEST(CodePage, WhatAPageCannotHold)
     ASSERT_TRUE(WideToCodePage(u"a\u4E2Db", 1252, narrow, &usedDefault));
     EXPECT_EQ(narrow, "a?b");
     EXPECT_TRUE(usedDefault);
-    ASSERT_TRUE(WideToCodePage(u"\U0001F600", 1251, narrow, &usedDefault));
-    EXPECT_EQ(narrow, "?") << "a surrogate pair is one character";
+    for (const std::uint32_t page : {1251u, 1252u}) {
+        ASSERT_TRUE(WideToCodePage(u"\U0001F600", page, narrow, &usedDefault));
+        EXPECT_EQ(narrow, "?") << "a surrogate pair is one character, page " << page;
+    }
 
     std::u16string wide;
     ASSERT_TRUE(CodePageToWide("\x81\x8D\x8F\x90\x9D", 1252, wide));

@@ -4,6 +4,8 @@
 
 #include <atomic>
 #include <cstring>
+#include <filesystem>
+#include <string>
 #include <thread>
 #include <vector>
 
@@ -85,10 +87,10 @@ TEST(MemoryHandles, FileHandlesAreNotMemory)
 
 TEST(MemoryHandles, FilePositionAndSize)
 {
-    char name[] = "/tmp/vk15-handles-XXXXXX";
-    const int fd = mkstemp(name);
+    std::string name = (std::filesystem::temp_directory_path() / "vk15-handles-XXXXXX").string();
+    const int fd = mkstemp(name.data());
     ASSERT_GE(fd, 0);
-    unlink(name);
+    unlink(name.c_str());
     ASSERT_EQ(write(fd, "0123456789", 10), 10);
     lseek(fd, 4, SEEK_SET);
     const FileHandle file = FileFromDescriptor(fd);

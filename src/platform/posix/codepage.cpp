@@ -1,6 +1,9 @@
-// Code pages through iconv, asked by name so that the process locale never matters; UTF-8 and
-// UTF-16 are converted here directly.
+// Code pages through iconv, asked by name so that the process locale never matters. UTF-8,
+// UTF-16 and Windows-1252 (the ANSI page, and the common case of the host's text) are converted
+// here directly: they are on the path of every part name and text block.
 #include "platform/codepage.h"
+
+#include "platform/cp1252.h"
 
 #include <algorithm>
 #include <cerrno>
@@ -20,22 +23,21 @@ struct CodePageName
 
 // Sorted by number.
 constexpr CodePageName kCodePages[] = {
-    {437, "CP437", true},          {850, "CP850", true},         {852, "CP852", true},
-    {855, "CP855", true},          {857, "CP857", true},         {860, "CP860", true},
-    {861, "CP861", true},          {862, "CP862", true},         {863, "CP863", true},
-    {865, "CP865", true},          {866, "CP866", true},         {869, "CP869", true},
-    {874, "CP874", true},          {932, "CP932", false},        {936, "CP936", false},
-    {949, "CP949", false},         {950, "CP950", false},        {1250, "CP1250", true},
-    {1251, "CP1251", true},        {1252, "CP1252", true},       {1253, "CP1253", true},
-    {1254, "CP1254", true},        {1255, "CP1255", true},       {1256, "CP1256", true},
-    {1257, "CP1257", true},        {1258, "CP1258", false},      {1361, "JOHAB", false},
-    {10000, "MACINTOSH", true},    {20127, "ASCII", true},       {20866, "KOI8-R", true},
-    {21866, "KOI8-U", true},       {28591, "ISO-8859-1", true},  {28592, "ISO-8859-2", true},
-    {28593, "ISO-8859-3", true},   {28594, "ISO-8859-4", true},  {28595, "ISO-8859-5", true},
-    {28596, "ISO-8859-6", true},   {28597, "ISO-8859-7", true},  {28598, "ISO-8859-8", true},
-    {28599, "ISO-8859-9", true},   {28603, "ISO-8859-13", true}, {28605, "ISO-8859-15", true},
-    {50220, "ISO-2022-JP", false}, {51932, "EUC-JP", false},     {51949, "EUC-KR", false},
-    {54936, "GB18030", false},
+    {437, "CP437", true},         {850, "CP850", true},         {852, "CP852", true},
+    {855, "CP855", true},         {857, "CP857", true},         {860, "CP860", true},
+    {861, "CP861", true},         {862, "CP862", true},         {863, "CP863", true},
+    {865, "CP865", true},         {866, "CP866", true},         {869, "CP869", true},
+    {874, "CP874", true},         {932, "CP932", false},        {936, "CP936", false},
+    {949, "CP949", false},        {950, "CP950", false},        {1250, "CP1250", true},
+    {1251, "CP1251", true},       {1253, "CP1253", true},       {1254, "CP1254", true},
+    {1255, "CP1255", true},       {1256, "CP1256", true},       {1257, "CP1257", true},
+    {1258, "CP1258", false},      {1361, "JOHAB", false},       {10000, "MACINTOSH", true},
+    {20127, "ASCII", true},       {20866, "KOI8-R", true},      {21866, "KOI8-U", true},
+    {28591, "ISO-8859-1", true},  {28592, "ISO-8859-2", true},  {28593, "ISO-8859-3", true},
+    {28594, "ISO-8859-4", true},  {28595, "ISO-8859-5", true},  {28596, "ISO-8859-6", true},
+    {28597, "ISO-8859-7", true},  {28598, "ISO-8859-8", true},  {28599, "ISO-8859-9", true},
+    {28603, "ISO-8859-13", true}, {28605, "ISO-8859-15", true}, {50220, "ISO-2022-JP", false},
+    {51932, "EUC-JP", false},     {51949, "EUC-KR", false},     {54936, "GB18030", false},
 };
 
 const CodePageName* FindCodePage(std::uint32_t codePage)
@@ -149,6 +151,36 @@ void Utf8ToWide(std::string_view bytes, std::u16string& out)
         }
         i += length;
     }
+}
+
+// ---- Windows-1252 without iconv ----
+
+void WideToCp1252(std::u16string_view text, std::string& out, bool* usedDefault)
+{
+    out.resize(text.size());
+    std::size_t n = 0;
+    for (std::size_t i = 0; i < text.size(); ++i) {
+        const char16_t unit = text[i];
+        int byte = Cp1252FromUnit(unit);
+        if (byte < 0) {
+            if (usedDefault != nullptr)
+                *usedDefault = true;
+            byte = '?';
+            // A surrogate pair is one character, and so one default character.
+            if (unit >= 0xD800 && unit <= 0xDBFF && i + 1 < text.size() && text[i + 1] >= 0xDC00 &&
+                text[i + 1] <= 0xDFFF)
+                ++i;
+        }
+        out[n++] = static_cast<char>(byte);
+    }
+    out.resize(n);
+}
+
+void Cp1252ToWide(std::string_view bytes, std::u16string& out)
+{
+    out.resize(bytes.size());
+    for (std::size_t i = 0; i < bytes.size(); ++i)
+        out[i] = kCp1252ToUnit[static_cast<unsigned char>(bytes[i])];
 }
 
 // ---- Through iconv ----
@@ -333,7 +365,7 @@ std::uint32_t AnsiCodePage()
 
 bool IsValidCodePage(std::uint32_t codePage)
 {
-    if (codePage == kCodePageUtf8 || codePage == kCodePageUtf16)
+    if (codePage == kCodePageUtf8 || codePage == kCodePageUtf16 || codePage == kCodePageWindows1252)
         return true;
     const CodePageName* page = FindCodePage(codePage);
     if (page == nullptr)
@@ -359,6 +391,10 @@ bool WideToCodePage(std::u16string_view text, std::uint32_t codePage, std::strin
         }
         return true;
     }
+    if (codePage == kCodePageWindows1252) {
+        WideToCp1252(text, out, usedDefault);
+        return true;
+    }
     const CodePageName* page = FindCodePage(codePage);
     if (page == nullptr)
         return false;
@@ -379,6 +415,10 @@ bool CodePageToWide(std::string_view bytes, std::uint32_t codePage, std::u16stri
         for (std::size_t i = 0; i < out.size(); ++i)
             out[i] = static_cast<char16_t>(static_cast<unsigned char>(bytes[2 * i]) |
                                            (static_cast<unsigned char>(bytes[2 * i + 1]) << 8));
+        return true;
+    }
+    if (codePage == kCodePageWindows1252) {
+        Cp1252ToWide(bytes, out);
         return true;
     }
     const CodePageName* page = FindCodePage(codePage);

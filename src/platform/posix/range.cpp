@@ -4,6 +4,7 @@
 
 #include <cerrno>
 #include <cstdint>
+#include <cstring>
 
 #include <fcntl.h>
 #include <unistd.h>
@@ -19,6 +20,30 @@ struct Region
     bool writable = false;
 };
 
+// "start-end perms offset dev inode path": only the first two fields matter.
+Region ParseRegion(const char* line, std::size_t length)
+{
+    Region region;
+    std::size_t p = 0;
+    auto hex = [&](std::uintptr_t& value) {
+        value = 0;
+        for (; p < length; ++p) {
+            const char c = line[p];
+            const int digit = c >= '0' && c <= '9' ? c - '0' : c >= 'a' && c <= 'f' ? c - 'a' + 10 : -1;
+            if (digit < 0)
+                break;
+            value = value * 16 + static_cast<std::uintptr_t>(digit);
+        }
+    };
+    hex(region.start);
+    ++p; // '-'
+    hex(region.end);
+    ++p; // ' '
+    region.readable = p < length && line[p] == 'r';
+    region.writable = p + 1 < length && line[p + 1] == 'w';
+    return region;
+}
+
 // Calls visit(region) for each mapping in ascending order until it returns false. Reads the
 // list in pieces into a fixed buffer: no allocation, so it may run anywhere.
 template <class Visit> void ForEachRegion(Visit&& visit)
@@ -28,53 +53,39 @@ template <class Visit> void ForEachRegion(Visit&& visit)
         return;
     char buffer[4096];
     std::size_t filled = 0;
-    bool more = true;
-    while (more) {
+    // The rest of a line longer than the buffer (a long file name), whose region was seen.
+    bool skipping = false;
+    for (;;) {
         const ssize_t got = ::read(fd, buffer + filled, sizeof buffer - filled);
         if (got < 0 && errno == EINTR)
             continue;
         if (got <= 0)
-            more = false;
-        else
-            filled += static_cast<std::size_t>(got);
+            break;
+        filled += static_cast<std::size_t>(got);
         std::size_t lineStart = 0;
         for (std::size_t i = 0; i < filled; ++i) {
             if (buffer[i] != '\n')
                 continue;
-            // "start-end perms offset dev inode path"
-            Region region;
-            std::size_t p = lineStart;
-            auto hex = [&](std::uintptr_t& value) {
-                value = 0;
-                for (; p < i; ++p) {
-                    const char c = buffer[p];
-                    const int digit = c >= '0' && c <= '9'   ? c - '0'
-                                      : c >= 'a' && c <= 'f' ? c - 'a' + 10
-                                                             : -1;
-                    if (digit < 0)
-                        break;
-                    value = value * 16 + static_cast<std::uintptr_t>(digit);
-                }
-            };
-            hex(region.start);
-            ++p; // '-'
-            hex(region.end);
-            ++p; // ' '
-            region.readable = p < i && buffer[p] == 'r';
-            region.writable = p + 1 < i && buffer[p + 1] == 'w';
-            lineStart = i + 1;
-            if (!visit(region)) {
+            if (!skipping && !visit(ParseRegion(buffer + lineStart, i - lineStart))) {
                 ::close(fd);
                 return;
             }
+            skipping = false;
+            lineStart = i + 1;
+        }
+        if (lineStart == 0 && filled == sizeof buffer) {
+            // The region is known from the start of the line; the file name is not needed.
+            if (!skipping && !visit(ParseRegion(buffer, filled))) {
+                ::close(fd);
+                return;
+            }
+            skipping = true;
+            filled = 0;
+            continue;
         }
         // Keep the unfinished line for the next piece.
-        std::size_t rest = filled - lineStart;
-        for (std::size_t k = 0; k < rest; ++k)
-            buffer[k] = buffer[lineStart + k];
-        filled = rest;
-        if (filled == sizeof buffer) // a line longer than the buffer: no sound answer
-            break;
+        std::memmove(buffer, buffer + lineStart, filled - lineStart);
+        filled -= lineStart;
     }
     ::close(fd);
 }
