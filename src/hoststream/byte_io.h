@@ -5,8 +5,8 @@
 // output is too small, which is always a sizing fault of the writer's caller.
 #pragma once
 
+#include "frame/endian.h"
 #include "frame/error.h"
-#include "hoststream/endian.h"
 
 #include <cstddef>
 #include <cstdint>

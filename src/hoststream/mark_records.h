@@ -1,7 +1,7 @@
 // Marks: bookmarks, hyperlinks, page numbers and fields, which runs join by their mark id.
 #pragma once
 
-#include "hoststream/endian.h"
+#include "frame/endian.h"
 
 #include <cstdint>
 

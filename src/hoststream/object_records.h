@@ -2,7 +2,7 @@
 // object item, the floating object record, the picture sub-head and the embedded-object archive.
 #pragma once
 
-#include "hoststream/endian.h"
+#include "frame/endian.h"
 
 #include <cstdint>
 

@@ -1,7 +1,7 @@
 // Every record of the host document stream, for both directions.
 #pragma once
 
-#include "hoststream/endian.h"
+#include "frame/endian.h"
 #include "hoststream/mark_records.h"
 #include "hoststream/object_records.h"
 #include "hoststream/stream_records.h"

@@ -3,7 +3,7 @@
 // settings head and the section entry records.
 #pragma once
 
-#include "hoststream/endian.h"
+#include "frame/endian.h"
 
 #include <cstdint>
 

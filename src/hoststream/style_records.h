@@ -1,7 +1,7 @@
 // The host style sheet record, which the document settings record carries.
 #pragma once
 
-#include "hoststream/endian.h"
+#include "frame/endian.h"
 #include "hoststream/text_records.h"
 
 #include <cstdint>

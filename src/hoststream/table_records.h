@@ -1,7 +1,7 @@
 // Records of a text block that carry tables: a row record with its cells, and cell formats.
 #pragma once
 
-#include "hoststream/endian.h"
+#include "frame/endian.h"
 
 #include <cstdint>
 

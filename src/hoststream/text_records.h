@@ -3,7 +3,7 @@
 // per-entry extensions.
 #pragma once
 
-#include "hoststream/endian.h"
+#include "frame/endian.h"
 
 #include <cstdint>
 

@@ -103,7 +103,7 @@ inline Fixture BuildArchive(const std::vector<FixtureEntry>& entries, const Byte
         append(e.name.data(), e.name.size());
         append(e.data.data(), e.data.size());
         if (descriptor) {
-            ZipU32 words[4];
+            Le32 words[4];
             words[0] = 0x08074B50;
             words[1] = e.crc;
             words[2] = static_cast<std::uint32_t>(e.data.size());

@@ -12,7 +12,7 @@ namespace {
 
 Bytes Sig(std::uint32_t signature)
 {
-    ZipU32 v;
+    Le32 v;
     v = signature;
     return Bytes(v.bytes, v.bytes + 4);
 }

@@ -1,8 +1,9 @@
 // Little-endian integer fields that may stand at any byte offset.
 //
-// Every record of the host stream is byte-packed, so its 16- and 32-bit fields often stand at
-// odd offsets. A record is declared as a struct of these fields (alignment 1, no padding) and
-// its size is asserted next to it; readers and writers share the declaration.
+// The records of the host stream and of the ZIP archive are byte-packed, so their 16- and 32-bit
+// fields often stand at odd offsets. A record is declared as a struct of these fields (alignment
+// 1, no padding) and its size is asserted next to it; readers and writers share the declaration,
+// and neither depends on the machine's byte order or alignment.
 #pragma once
 
 #include <cstddef>

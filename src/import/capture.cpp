@@ -1,0 +1,219 @@
+// Copying one element's subtree as XML text while the parse goes on.
+#include "import/capture.h"
+
+#include "import/cf_import.h"
+
+#include <algorithm>
+#include <utility>
+#include <vector>
+
+void AppendUtf8(std::string& out, std::u16string_view text)
+{
+    for (std::size_t i = 0; i < text.size(); ++i) {
+        char32_t code = text[i];
+        if (code >= 0xD800 && code <= 0xDFFF) {
+            const bool paired =
+                code <= 0xDBFF && i + 1 < text.size() && text[i + 1] >= 0xDC00 && text[i + 1] <= 0xDFFF;
+            if (paired) {
+                code = 0x10000 + ((code - 0xD800) << 10) + (text[i + 1] - 0xDC00);
+                ++i;
+            } else {
+                code = 0xFFFD;
+            }
+        }
+        if (code < 0x80) {
+            out += static_cast<char>(code);
+        } else if (code < 0x800) {
+            out += static_cast<char>(0xC0 | (code >> 6));
+            out += static_cast<char>(0x80 | (code & 0x3F));
+        } else if (code < 0x10000) {
+            out += static_cast<char>(0xE0 | (code >> 12));
+            out += static_cast<char>(0x80 | ((code >> 6) & 0x3F));
+            out += static_cast<char>(0x80 | (code & 0x3F));
+        } else {
+            out += static_cast<char>(0xF0 | (code >> 18));
+            out += static_cast<char>(0x80 | ((code >> 12) & 0x3F));
+            out += static_cast<char>(0x80 | ((code >> 6) & 0x3F));
+            out += static_cast<char>(0x80 | (code & 0x3F));
+        }
+    }
+}
+
+namespace {
+
+// The escape of one unit, or null when it stands as it is. A carriage return is escaped in text
+// as well, since a parser would otherwise turn it into a line feed.
+const char* TextEscape(char16_t unit)
+{
+    switch (unit) {
+    case u'&':
+        return "&amp;";
+    case u'<':
+        return "&lt;";
+    case u'>':
+        return "&gt;";
+    case u'\r':
+        return "&#13;";
+    default:
+        return nullptr;
+    }
+}
+
+// In attribute values white space is escaped too, or attribute normalisation would make blanks
+// of it.
+const char* AttributeEscape(char16_t unit)
+{
+    switch (unit) {
+    case u'&':
+        return "&amp;";
+    case u'<':
+        return "&lt;";
+    case u'"':
+        return "&quot;";
+    case u'\t':
+        return "&#9;";
+    case u'\n':
+        return "&#10;";
+    case u'\r':
+        return "&#13;";
+    default:
+        return nullptr;
+    }
+}
+
+template <typename Escape> void AppendEscaped(std::string& out, std::u16string_view text, Escape escape)
+{
+    std::size_t plain = 0;
+    for (std::size_t i = 0; i < text.size(); ++i) {
+        const char* replacement = escape(text[i]);
+        if (replacement != nullptr) {
+            AppendUtf8(out, text.substr(plain, i - plain));
+            out += replacement;
+            plain = i + 1;
+        }
+    }
+    AppendUtf8(out, text.substr(plain));
+}
+
+void AppendAttribute(std::string& out, std::u16string_view qualified, std::u16string_view value)
+{
+    out += ' ';
+    AppendUtf8(out, qualified);
+    out += "=\"";
+    AppendEscapedAttribute(out, value);
+    out += '"';
+}
+
+} // namespace
+
+void AppendEscapedText(std::string& out, std::u16string_view text)
+{
+    AppendEscaped(out, text, TextEscape);
+}
+
+void AppendEscapedAttribute(std::string& out, std::u16string_view value)
+{
+    AppendEscaped(out, value, AttributeEscape);
+}
+
+void CFImport::RequestCapture(CapturedText* into)
+{
+    parse_.captureRequested = true;
+    capture_.requested = into;
+}
+
+void CFImport::BeginCapture(const platform::SaxName& name)
+{
+    CapturedText* target = std::exchange(capture_.requested, nullptr);
+    if (capture_.running || !parse_.reader)
+        return;
+    // Only the main document and its headers and footers keep text-box content: a text box
+    // inside a text box is copied and dropped.
+    if (stories_.kind != StoryKind::Main && stories_.kind != StoryKind::HeaderFooter)
+        target = nullptr;
+    capture_.output.clear();
+    capture_.prefixes.clear();
+    capture_.prefixSet.clear();
+    capture_.root.assign(name.qualified);
+    NotePrefix(name.qualified, true);
+    capture_.running = true;
+    capture_.depth = parse_.depth;
+    capture_.target = target;
+}
+
+void CFImport::NotePrefix(std::u16string_view qualified, bool element)
+{
+    const std::size_t colon = qualified.find(u':');
+    // An unprefixed attribute has no namespace; an unprefixed element has the default one.
+    if (colon == std::u16string_view::npos && !element)
+        return;
+    const std::u16string_view prefix = colon == std::u16string_view::npos ? u"" : qualified.substr(0, colon);
+    // Declarations carry themselves, and the xml prefix is bound everywhere.
+    if (!element && (prefix == u"xmlns" || prefix == u"xml"))
+        return;
+    if (capture_.prefixSet.find(prefix) != capture_.prefixSet.end())
+        return;
+    capture_.prefixSet.emplace(prefix);
+    capture_.prefixes.emplace_back(prefix);
+}
+
+void CFImport::CaptureStartElement(const platform::SaxName& name, const platform::SaxAttributes& attributes)
+{
+    std::string& out = capture_.output;
+    out += '<';
+    AppendUtf8(out, name.qualified);
+    NotePrefix(name.qualified, true);
+    for (const platform::SaxAttribute& attribute : attributes.All()) {
+        AppendAttribute(out, attribute.name.qualified, attribute.value);
+        NotePrefix(attribute.name.qualified, false);
+    }
+    out += '>';
+}
+
+void CFImport::CaptureEndElement(const platform::SaxName& name)
+{
+    std::string& out = capture_.output;
+    out += "</";
+    AppendUtf8(out, name.qualified);
+    out += '>';
+}
+
+void CFImport::CaptureCharacters(std::u16string_view text)
+{
+    AppendEscapedText(capture_.output, text);
+}
+
+void CFImport::EndCapture(bool complete)
+{
+    if (complete && capture_.target != nullptr) {
+        // The root's start tag, now that the names inside are known: it declares each namespace
+        // that they use as it is bound where the copied element stands (its own declarations,
+        // still in scope at its end, included), however far up that was declared. None of the
+        // element's own attributes is kept.
+        std::string& head = capture_.head;
+        head.clear();
+        head += '<';
+        AppendUtf8(head, capture_.root);
+        std::sort(capture_.prefixes.begin(), capture_.prefixes.end());
+        for (const std::u16string& prefix : capture_.prefixes) {
+            std::u16string_view uri;
+            if (!parse_.reader->FindNamespace(prefix, uri) || uri.empty())
+                continue;
+            head += prefix.empty() ? " xmlns" : " xmlns:";
+            AppendUtf8(head, prefix);
+            head += "=\"";
+            AppendEscapedAttribute(head, uri);
+            head += '"';
+        }
+        head += '>';
+        std::string& xml = capture_.target->xml;
+        xml.clear();
+        xml.reserve(head.size() + capture_.output.size());
+        xml.append(head).append(capture_.output);
+        capture_.target->present = true;
+    }
+    capture_.output.clear();
+    capture_.running = false;
+    capture_.depth = 0;
+    capture_.target = nullptr;
+}

@@ -1,0 +1,443 @@
+// CFImport: converts one DOCX package into one host document stream.
+//
+// The converter is one object per call. Its operations are grouped by topic below; the state of
+// each topic is a small struct declared in that topic's header, and each topic's operations are
+// defined in that topic's own source file. Element handlers are member functions without
+// arguments that read the current element from the parse state.
+#pragma once
+
+#include "hoststream/document_settings.h"
+#include "hoststream/story.h"
+#include "import/attributes.h"
+#include "import/capture.h"
+#include "import/output.h"
+#include "import/package_state.h"
+#include "import/parse_state.h"
+#include "import/prepass.h"
+#include "import/properties.h"
+#include "import/run_state.h"
+#include "import/section_records.h"
+#include "import/stories.h"
+#include "import/text/font_records.h"
+#include "import/text/text_state.h"
+#include "package/zip/zip_package.h"
+#include "platform/xml/sax_reader.h"
+
+#include <cstdint>
+#include <span>
+#include <string>
+#include <string_view>
+#include <vector>
+
+class CFImport final : public platform::SaxHandler
+{
+public:
+    // ---- Construction and the run sequence (cf_import.cpp) ----
+
+    // The six arguments of QZ_Import. Raises only std::bad_alloc.
+    CFImport(platform::MemoryHandle inputHandle, platform::FileHandle inputFile, const void* inputPointer,
+             std::uint32_t* versionWord, void* options, std::uint32_t reserved);
+    ~CFImport();
+    CFImport(const CFImport&) = delete;
+    CFImport& operator=(const CFImport&) = delete;
+
+    // The whole conversion; every failure raises CFError (or std::bad_alloc). After success the
+    // version word holds the handle of the host document stream, which the host then owns.
+    void Run();
+    // Options, version, input, stacks, content types and package relationships.
+    void PrepareImport();
+    void OpenInputGlobal();
+    void OpenInputFile();
+    void OpenInputMemory();
+    // Refuses a compound file and anything that is no usable archive with BadInput.
+    void LoadZip(std::span<const std::uint8_t> bytes);
+
+    std::uint16_t HostVersion() const { return run_.hostVersion; }
+    int ScreenDpiX() const { return run_.screenDpiX; }
+    int ScreenDpiY() const { return run_.screenDpiY; }
+    std::uint32_t OptionFlags() const { return run_.arguments.flags; }
+    std::uint32_t HostWindow() const { return run_.arguments.hostWindow; }
+    const std::u16string& LinkBasePathOption() const { return run_.linkBasePath; }
+    const std::u16string& DocumentPathOption() const { return run_.documentPath; }
+    const std::u16string& FallbackPathOption() const { return run_.fallbackPath; }
+    const ZipPackage& Archive() const { return archive_; }
+
+    // ---- SAX dispatch and the handler stack (sax_dispatch.cpp) ----
+    //
+    // A part reader: phase must be Idle (else General); set its phase; PushHandler(root, nullptr)
+    // at depth 0; ParsePart. The phase is Idle again when the parse returns, and every handler,
+    // the text handler and any capture are gone, however the parse ended.
+
+    // Parses one XML document with the installed root handler; returns how it ended.
+    PartParse Parse(std::span<const std::uint8_t> xml);
+    // Parses an archive entry; raises ReadFailed when its bytes cannot be had. Each entry is
+    // inflated once: the main part's bytes are kept for both of its passes, and the last other
+    // part's for a second pass over it.
+    PartParse ParsePart(const Part& part);
+    // Returns the parse state to idle after a parse, however it ended (Parse does it itself).
+    void ResetAfterParse();
+    // Where the last parse stopped (line, column, message) when it did not complete.
+    const platform::SaxResult& LastParseResult() const { return parse_.lastResult; }
+
+    // Installs `start` for the children of the current element and `end` for its end.
+    void PushHandler(ElementHandler start, ElementHandler end);
+    // PushHandler with PopHandler as the end handler.
+    void PushChildHandler(ElementHandler start);
+    // The default end handler: restores the start handler saved at the current depth.
+    void PopHandler();
+    // Only an end handler for the current element; its children stay skipped.
+    void SkipChildren(ElementHandler end);
+    // Character data goes to `handler` until it is cleared (nullptr).
+    void SetTextHandler(TextHandler handler) { parse_.text = handler; }
+    TextHandler CurrentTextHandler() const { return parse_.text; }
+
+    // The fallback of the block, paragraph, table and row dispatchers: tracked changes and
+    // permission and proofing marks are taken and skipped; the rest goes to OnRangeMark.
+    void OnUnknownElement();
+    // Read-through containers of the block and paragraph levels; they hand their content to
+    // OnBlockContent and OnParagraphContent, and OnUnknownElement ends in OnRangeMark (all three
+    // are declared with the stories).
+    void OnBlockSdt();
+    void OnBlockCustomXml();
+    void OnParagraphSdt();
+    void OnParagraphCustomXml();
+    // The same for the table level (rows) and the row level (cells), ending in OnTableContent
+    // and OnRowContent.
+    void OnTableSdt();
+    void OnTableCustomXml();
+    void OnRowCustomXml();
+
+    ImportPhase Phase() const { return parse_.phase; }
+    void SetPhase(ImportPhase phase) { parse_.phase = phase; }
+    // Raises General unless no part is being parsed.
+    void RequireIdle() const;
+
+    // The element being started, and whether it is the WordprocessingML element `id`.
+    ElementId CurrentElement() const { return parse_.element; }
+    NamespaceId CurrentNamespace() const { return parse_.ns; }
+    std::u16string_view CurrentUnknownUri() const { return parse_.unknownUri; }
+    bool IsW(ElementId id) const { return parse_.element == id && parse_.ns == NamespaceId::WordMain; }
+    std::int32_t Depth() const { return parse_.depth; }
+    // The open element at `depth` (1 for the root), for handlers that look at ancestors.
+    const ElementFrame& ElementAt(std::int32_t depth) const;
+    std::uint32_t ElementCounter() const { return parse_.elementCounter; }
+    std::uint32_t ParagraphCounter() const { return parse_.paragraphCounter; }
+    void SetParagraphCounter(std::uint32_t value) { parse_.paragraphCounter = value; }
+    ParseState& Parsing() { return parse_; }
+    const ParseState& Parsing() const { return parse_; }
+
+    // ---- Attribute cursor and subtree capture (attributes.cpp, capture.cpp) ----
+    //
+    // The cursor moves forward only: a handler that needs several attributes walks them once
+    // with NextAttribute and switches on Attribute(); FindAttribute continues after its last match.
+
+    // The next attribute that a handler can use: attributes of an unknown namespace or of the
+    // markup-compatibility namespace, and namespace declarations, are passed over.
+    bool NextAttribute();
+    // As NextAttribute, also returning namespace declarations (as AttributeId::xmlns).
+    bool NextAttributeWithXmlns(std::u16string_view& qualified);
+    // Advances to the attribute `id` of any usable namespace.
+    bool FindAttribute(AttributeId id);
+    AttributeId Attribute() const { return cursor_.attribute; }
+    NamespaceId AttributeNamespace() const { return cursor_.ns; }
+    std::u16string_view AttributeValue() const { return cursor_.value; }
+    void ResetAttributes() { cursor_.Reset(); }
+    // An integer w:val (saturating) into LastIntValue; false when there is none.
+    bool ReadIntVal();
+    std::int32_t LastIntValue() const { return lastIntValue_; }
+    // An on/off w:val: true when absent or not an on/off word.
+    bool ReadOnOffVal();
+
+    // Asks for the current element's subtree to be copied once its start handler returns; the
+    // copy goes to `into`. It is made and dropped when `into` is null and while a text box is
+    // being read (a text box inside a text box gets no content).
+    void RequestCapture(CapturedText* into);
+    bool CaptureRunning() const { return capture_.running; }
+
+    // ---- Package reading: content types and relationships (package_reading.cpp) ----
+    //
+    // Names, extensions, ids and content types are compared exactly.
+
+    // Raises BadInput when [Content_Types].xml is missing or names no main part.
+    void ReadContentTypes();
+    void ReadPackageRelationships();
+    // Makes `partName` the current part and reads its relationships; none is no error.
+    void ReadPartRelationships(std::u16string_view partName);
+    void OnContentTypesRoot();
+    void OnContentTypeEntry();
+    void OnRelationshipsRoot();
+    void OnRelationship();
+
+    // The first Override of the type.
+    const ContentTypeEntry* FindPartByContentType(ContentTypeIndex type) const;
+    // The part of a document-wide type (styles, numbering, settings, font table, theme): the one
+    // that the main part's relationships name when it is in the archive, else the first Override
+    // of the content type. Empty when there is neither.
+    std::u16string FindMainPartOfType(ContentTypeIndex type, RelationshipType relationship) const;
+    // The Default for the part name's extension.
+    const ContentTypeEntry* ContentTypeOfPart(std::u16string_view partName) const;
+    // Makes the current part's relationship `id` current; false when it has none of that id.
+    bool FindRelationship(std::u16string_view id);
+    const RelationshipEntry* CurrentRelationship() const { return package_.currentRelationship; }
+    // A relationship target of the current part made into a part name.
+    std::u16string AbsolutePartName(std::u16string_view target) const;
+    static void FixRelationshipTarget(RelationshipEntry& entry, std::u16string_view text);
+
+    const std::u16string& MainPartName() const { return package_.mainPartName; }
+    ContentTypeIndex MainContentType() const { return package_.mainContentType; }
+    const std::u16string& CurrentPartName() const { return package_.currentPart; }
+    const std::u16string& CurrentPartFolder() const { return package_.currentFolder; }
+    const PackageState& Package() const { return package_; }
+
+    // ---- Document properties, settings and theme (properties.cpp) ----
+    //
+    // Each reader finds its part by content type; a missing part leaves the defaults.
+
+    // Core properties (the title), then extended properties (application, hyperlink base).
+    void ReadDocProps();
+    // The default tab width and the hanging-indent tab switch.
+    void ReadSettings();
+    // The major and minor fonts; every slot starts as the default font.
+    void ReadTheme();
+    // End of Application: clears the cell-margin switch for the one producer version that
+    // measures cell margins from the cell edge.
+    void CheckProducer();
+    void OnCorePropertiesRoot();
+    void OnCorePropertiesChild();
+    void EndTitle();
+    void OnAppPropertiesRoot();
+    void OnAppPropertiesChild();
+    void OnSettingsRoot();
+    void OnSettingsChild();
+    void OnCompatChild();
+    void OnThemeRoot();
+    void OnThemeChild();
+    void OnThemeElementsChild();
+    void OnFontSchemeChild();
+    void OnThemeFontChild();
+    // An element whose text is all that is wanted: `target` is emptied and receives the text;
+    // `end` runs at the element's end (and must call EndText first).
+    void BeginTextElement(std::u16string& target, ElementHandler end);
+    bool IsDrawingElement(ElementId id) const;
+
+    const std::u16string& Title() const { return props_.title; }
+    const std::u16string& HyperlinkBase() const { return props_.hyperlinkBase; }
+    bool HasCompat(CompatBit bit) const { return props_.Has(bit); }
+    // The font index of a theme font (majorAscii .. minorHAnsi).
+    std::uint32_t ThemeFont(ThemeFontRef ref) const { return props_.themeFonts[keyword::Pos(ref)]; }
+
+    // ---- Structure pre-pass and section records (prepass.cpp) ----
+    //
+    // The first parse of every story part: the sections of the main document and the shape of
+    // every table, so that the main pass knows both before the content. Elements are known to
+    // both passes by their number within the parse.
+
+    void OnPrescanBlock();   // body and story-root children
+    void OnPrescanBodyEnd(); // end of w:body and of every story root
+    void NewSectionRecord(); // appends a section and makes it current
+    void OnPrescanSectPrChild();
+    void EndPrescanSectPr(); // normalises the current section
+    void OnPrescanColumn();
+    void OnPrescanParagraphChild();
+    void OnPrescanParaPropsChild();
+    void OnPrescanTableChild();
+    void OnPrescanRowChild();
+    void OnPrescanCellChild();
+    void OnPrescanSdtChild();
+    void OnPrescanCustomXmlChild();
+    void EndPrescanContainer();
+    void EndPrescanTable();
+    void EndPrescanRow();
+    void EndPrescanCell();
+    // The text width for the current story and section, also kept for the paragraph code.
+    std::int32_t TextWidth();
+    // The width that TextWidth worked out last.
+    std::int32_t CurrentTextWidth() const { return text_.textWidth; }
+
+    void BeginPrescanSection();
+    void ReadHeaderFooterReference(SectionRecord& section, bool header);
+    void PrescanBlockContent(ElementHandler context);
+    void PrescanContainer(ElementHandler context);
+    void BeginPrescanTable();
+
+    SectionList& Sections() { return sections_; }
+    const PrescanState& Prescan() const { return prescan_; }
+
+    // ---- Stories: body, headers, footers, text boxes (stories.cpp) ----
+    //
+    // Each story is read twice: the pre-pass (ImportPhase::Prepass), then the main pass
+    // (ImportPhase::MainPass) that builds it. One CFStory serves every story in turn.
+
+    // The main part; raises General when it is missing and BadInput when it has no w:document
+    // with a w:body.
+    void ReadMainDocument(ImportPhase pass);
+    // Every header and footer part that a section refers to, each read once.
+    void ReadHeadersFooters();
+    // The captured text-box contents anchored in blocks [first, last) of the kind's block list.
+    void ReadTextBoxes(StoryKind kind, std::size_t first, std::size_t last);
+    void OnDocumentRoot();
+    void OnDocumentChild();
+    void OnBodyChild();
+    void OnStoryBlock(); // children of w:hdr, w:ftr and w:txbxContent
+    void OnCellChild();
+    // The block-level dispatcher that the four above end in.
+    void OnBlockContent();
+    void OnHeaderFooterRoot();
+    void OnTextBoxRoot();
+    void OnBackgroundChild();
+    void EndBackground();
+    // Returns the per-story formatting state to its start.
+    void ResetSection();
+    // Ends the current story, writes it into text blocks and files them by story kind: the
+    // stream's blocks, the current section's header or footer slot, or the current text box.
+    void FinishStory(bool final);
+    // Reads one header or footer part into the current section's slot.
+    void ReadHeaderFooterPart(SectionSlot slot, const std::u16string& name);
+    // PushHandler(root) and ParsePart, then ResetTextState however the parse ended.
+    void ParseWithRoot(const Part& part, ElementHandler root);
+
+    StoryKind CurrentStoryKind() const { return stories_.kind; }
+    CFStory& Story() { return *story_; }
+    const CFStory& Story() const { return *story_; }
+    // The main story's section references while it is written; null for other stories.
+    StorySectionList* StorySections();
+
+    // ---- Output assembly (output.cpp) ----
+
+    // Builds the host document stream into a new memory handle that the converter owns until
+    // the run hands it out. Raises OutOfMemory when the block cannot be had, General when the
+    // stream would not fit its 16-bit counts or 32-bit sizes.
+    void WriteOutput();
+    // The bytes of all section entries; finishes each section's header on the way.
+    std::uint32_t ComputeSectionsSize();
+    // Writes the section entries as ComputeSectionsSize has sized them.
+    void WriteSections(ByteWriter& out);
+    platform::MemoryHandle OutputHandle() const { return output_.handle; }
+    // The document settings record; the stories and the readers of the document-wide parts
+    // fill it.
+    CFDocumentSettings& Settings() { return settings_; }
+    // The main story's text blocks, in stream order.
+    std::vector<TextBlockRecord>& MainBlocks() { return blocks_; }
+
+    // ---- Paragraphs and runs (text/paragraphs.cpp, text/runs.cpp) ----
+    //
+    // w:p, its properties and its runs become the text, paragraphs and runs of the current story.
+
+    void OnParagraphStart();
+    void BeginParagraph();
+    void MergeParagraphStyle();
+    void OnParagraphChild();
+    void EndParagraphProps();
+    void OnParagraphContent(); // also the content of sdt, customXml, smartTag, fields, links
+    void OnInlineContent();
+    void OnSmartTagChild();
+    void OnRunStart();
+    void OnRunContent();
+    void EndRunProps();
+    // The text handler of w:t; also every single host character (tab, breaks, hyphens).
+    void AddText(std::u16string_view text);
+    // End of w:t and of every element read for its text: no text target, no text handler.
+    void EndText();
+    // The general text handler: appends to the text target.
+    void OnCharacters(std::u16string_view text);
+    bool IsTextAccepted() const;
+    void OnSym();
+    // One symbol character as a run of its own; `font` 1-based (0 keeps the run's fonts),
+    // `size` in half-points (0 keeps the run's).
+    void InsertSymbolChar(std::uint32_t code, std::uint32_t font, std::uint32_t size);
+    void OnParagraphEnd();
+    void CloseParagraph(bool last);
+    void EmitParagraph();
+    void SwitchSection(bool final);
+    // End of the story root: closes the story and writes it.
+    void EndStoryRoot();
+    void OnTableStart();
+    void OnTableChild();
+    void OnRowStart();
+    void OnRangeMark();
+    // After a story's blocks are written.
+    void ResetCurrentStory(bool keep);
+    // What a parse that ended early may have left open: the text target and the paragraph's
+    // switches. Called after every parse of a part.
+    void ResetTextState();
+    std::uint32_t CurrentParagraphStyle() const;
+    // What an automatic foreground colour stands for.
+    std::uint32_t WindowTextColor();
+    // w:defaultTabStop: the default tab width and its 14 stops.
+    void SetDefaultTabs(std::int32_t width);
+
+    // What the text needs of the paragraph and run properties, fonts, styles, lists, fields and
+    // tables; each reads the least that keeps text, paragraphs and runs right.
+    void OnParaProps();
+    void EndMarkRunProps();
+    void OnRunProps();
+    void ApplyCharFormat(bool force);
+    void BuildParaFormat();
+    char16_t SelectCharFont(char16_t c);
+    bool TableOpen() const { return false; }
+    std::uint32_t DefaultParagraphStyle() const { return 0; }
+    std::uint16_t HostStyleNumber(std::uint32_t /*style*/) const { return 0; }
+    bool FieldSuppressesText() const { return false; }
+    void OnTableContent();
+    void OnRowContent();
+    bool IsTableContainer() const;
+
+    // ---- The font list (text/font_records.cpp) ----
+
+    // The record's index; an equal face with the same character set is found first.
+    std::uint32_t AddFontRecord(const ImportFontRecord& record);
+    // 0-based index of the first font with exactly this face; added when new.
+    std::uint32_t FindOrAddRunFont(std::u16string_view face);
+    // 1-based index of a font for a symbol character.
+    std::uint32_t FindOrAddFontByName(std::u16string_view face);
+    // The default font (Times New Roman) and every slot of the default character properties.
+    void AddDefaultFont();
+    const ImportFontRecord& Font(std::uint32_t index) const { return fonts_.fonts.at(index); }
+    std::size_t FontCount() const { return fonts_.fonts.size(); }
+
+private:
+    // The reader's events (sax_dispatch.cpp).
+    void StartDocument() override;
+    void EndDocument() override;
+    bool StartElement(const platform::SaxName& name, const platform::SaxAttributes& attributes) override;
+    bool EndElement(const platform::SaxName& name) override;
+    bool Characters(std::u16string_view text) override;
+    bool IsMainPart(const Part& part) const;
+    const std::vector<std::uint8_t>& PartBytes(const Part& part);
+
+    void BeginCapture(const platform::SaxName& name);
+    void EndCapture(bool complete);
+    void CaptureStartElement(const platform::SaxName& name, const platform::SaxAttributes& attributes);
+    void CaptureEndElement(const platform::SaxName& name);
+    void CaptureCharacters(std::u16string_view text);
+    void NotePrefix(std::u16string_view qualified, bool element);
+
+    void WriteBackOptions();
+
+    // Topic state, one struct of each, in the order of the sections above.
+    RunState run_;
+    ZipPackage archive_;
+    ParseState parse_;
+    AttributeCursor cursor_;
+    std::int32_t lastIntValue_ = 0;
+    CaptureState capture_;
+    PackageState package_;
+    OutputState output_;
+    CFDocumentSettings settings_;
+    std::vector<TextBlockRecord> blocks_;
+    DocumentPropsState props_;
+    PrescanState prescan_;
+    SectionList sections_;
+    StoryState stories_;
+    ImportStoryOwner storyOwner_{*this};
+    CFStory mainStory_{storyOwner_};
+    CFStory* story_ = &mainStory_;
+    TextState text_;
+    FontState fonts_;
+
+    // The inflated bytes of the main part, and of the last other part parsed.
+    std::string mainPartCacheName_;
+    std::vector<std::uint8_t> mainPartCache_;
+    std::string otherPartCacheName_;
+    std::vector<std::uint8_t> otherPartCache_;
+};

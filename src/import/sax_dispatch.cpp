@@ -1,0 +1,317 @@
+// The engine under every part reader: the reader's events become element ids, and each element's
+// start and end go to the handler installed for its depth.
+#include "frame/error.h"
+#include "import/cf_import.h"
+
+namespace {
+
+// Tracked changes, permission ranges and proofing marks: the dispatchers take them and skip them
+// with all their content, so neither inserted, deleted nor moved text is imported.
+constexpr ElementId kSkippedMarkup[] = {
+    ElementId::ins,       ElementId::del,     ElementId::moveFrom, ElementId::moveTo,
+    ElementId::permStart, ElementId::permEnd, ElementId::proofErr,
+};
+
+// How many frames the stacks gain beyond the depth that needs them.
+constexpr std::size_t kStackGrowth = 10;
+
+PartParse ToPartParse(platform::SaxStatus status)
+{
+    switch (status) {
+    case platform::SaxStatus::Complete:
+        return PartParse::Complete;
+    case platform::SaxStatus::Stopped:
+        return PartParse::Stopped;
+    case platform::SaxStatus::XmlError:
+        break;
+    }
+    return PartParse::XmlError;
+}
+
+} // namespace
+
+// ---- Parsing one part ----
+
+void CFImport::RequireIdle() const
+{
+    if (parse_.phase != ImportPhase::Idle)
+        ThrowGeneralError();
+}
+
+PartParse CFImport::Parse(std::span<const std::uint8_t> xml)
+{
+    parse_.elementCounter = 0;
+    parse_.paragraphCounter = 0;
+    parse_.rootAccepted = false;
+    parse_.bodySeen = false;
+    parse_.captureRequested = false;
+    parse_.handled = false;
+    if (!parse_.reader)
+        parse_.reader = std::make_unique<platform::SaxReader>();
+
+    struct ResetOnExit
+    {
+        CFImport& self;
+        ~ResetOnExit() { self.ResetAfterParse(); }
+    } reset{*this};
+
+    parse_.lastResult = parse_.reader->Parse(xml, *this);
+    parse_.lastParse = ToPartParse(parse_.lastResult.status);
+    return parse_.lastParse;
+}
+
+void CFImport::ResetAfterParse()
+{
+    // A part that ends early must leave nothing to the next one: no handler, no text target, no
+    // half-made capture.
+    if (capture_.running)
+        EndCapture(false);
+    capture_.requested = nullptr;
+    parse_.captureRequested = false;
+    parse_.phase = ImportPhase::Idle;
+    parse_.start = nullptr;
+    parse_.currentEnd = nullptr;
+    parse_.text = nullptr;
+    parse_.depth = 0;
+    parse_.skipDepth = 0;
+    for (HandlerFrame& frame : parse_.handlers)
+        frame = HandlerFrame{};
+    cursor_.Bind(kUnboundNamespace, nullptr);
+}
+
+bool CFImport::IsMainPart(const Part& part) const
+{
+    return !package_.mainArchiveName.empty() && part.Name() == package_.mainArchiveName;
+}
+
+const std::vector<std::uint8_t>& CFImport::PartBytes(const Part& part)
+{
+    const bool isMain = IsMainPart(part);
+    std::string& cachedName = isMain ? mainPartCacheName_ : otherPartCacheName_;
+    std::vector<std::uint8_t>& cache = isMain ? mainPartCache_ : otherPartCache_;
+    if (cachedName != part.Name() || cache.empty()) {
+        cachedName.clear();
+        if (part.GetData(cache) != ZipStatus::Ok)
+            ThrowFilterError(FilterResult::ReadFailed);
+        cachedName = part.Name();
+    }
+    return cache;
+}
+
+PartParse CFImport::ParsePart(const Part& part)
+{
+    const bool isMain = IsMainPart(part);
+    const bool lastPassOverMain = isMain && parse_.phase == ImportPhase::MainPass;
+    const PartParse result = Parse(PartBytes(part));
+    if (lastPassOverMain) {
+        // Both passes over the main part are done: its bytes are not needed again.
+        mainPartCache_ = {};
+        mainPartCacheName_.clear();
+    }
+    // The main document must be whole: a damaged one would lose the rest of its text.
+    if (isMain && result == PartParse::XmlError)
+        ThrowFilterError(FilterResult::BadInput);
+    return result;
+}
+
+// ---- The handler stack ----
+
+void CFImport::PushHandler(ElementHandler start, ElementHandler end)
+{
+    parse_.handlers.at(static_cast<std::size_t>(parse_.depth)) = {parse_.start, end};
+    parse_.start = start;
+    parse_.skipDepth = 0;
+}
+
+void CFImport::PushChildHandler(ElementHandler start)
+{
+    PushHandler(start, &CFImport::PopHandler);
+}
+
+void CFImport::PopHandler()
+{
+    HandlerFrame& frame = parse_.handlers.at(static_cast<std::size_t>(parse_.depth));
+    if (frame.savedStart != nullptr) {
+        parse_.start = frame.savedStart;
+        frame = HandlerFrame{};
+    }
+}
+
+void CFImport::SkipChildren(ElementHandler end)
+{
+    parse_.handlers.at(static_cast<std::size_t>(parse_.depth)) = {parse_.start, end};
+    parse_.start = nullptr;
+}
+
+const ElementFrame& CFImport::ElementAt(std::int32_t depth) const
+{
+    return parse_.elements.at(static_cast<std::size_t>(depth));
+}
+
+// ---- The reader's events ----
+
+void CFImport::StartDocument()
+{
+    parse_.depth = 0;
+    parse_.skipDepth = 0;
+}
+
+void CFImport::EndDocument()
+{
+    if (capture_.running)
+        EndCapture(true);
+    parse_.phase = ImportPhase::Idle;
+    parse_.start = nullptr;
+}
+
+bool CFImport::StartElement(const platform::SaxName& name, const platform::SaxAttributes& attributes)
+{
+    ++parse_.depth;
+    ++parse_.elementCounter;
+    if (capture_.running) {
+        CaptureStartElement(name, attributes);
+        return true;
+    }
+    if (parse_.skipDepth != 0) {
+        if (parse_.depth > parse_.skipDepth)
+            return true;
+        parse_.skipDepth = 0;
+    }
+    // Unless the handler pushes one, this element's children are skipped.
+    parse_.skipDepth = parse_.depth;
+    if (parse_.start == nullptr)
+        return false;
+    parse_.handled = false;
+
+    const auto depth = static_cast<std::size_t>(parse_.depth);
+    if (parse_.elements.size() < depth + 1) {
+        parse_.elements.resize(depth + kStackGrowth);
+        parse_.handlers.resize(depth + kStackGrowth);
+    }
+
+    parse_.element = ElementIdOf(name.local);
+    parse_.ns = kNoNamespace;
+    parse_.unknownUri.clear();
+    if (!name.uri.empty()) {
+        parse_.ns = parse_.namespaces.Find(name.uri, name.uriId);
+        if (parse_.ns == kUnknownNamespace)
+            parse_.unknownUri.assign(name.uri);
+    }
+    ElementFrame& frame = parse_.elements[depth];
+    frame.element = parse_.element;
+    frame.ns = parse_.ns;
+    frame.unknownUri.assign(parse_.unknownUri);
+
+    // An unknown namespace and the markup-compatibility namespace reach no handler: the element
+    // and all its content are ignored, alternate content included.
+    if (parse_.ns == kUnknownNamespace || parse_.ns == NamespaceId::MarkupCompatibility)
+        return true;
+    cursor_.Bind(parse_.ns, &attributes);
+    (this->*parse_.start)();
+    cursor_.Bind(kUnboundNamespace, nullptr);
+
+    if (parse_.captureRequested) {
+        parse_.captureRequested = false;
+        BeginCapture(name);
+    }
+    return true;
+}
+
+bool CFImport::EndElement(const platform::SaxName& name)
+{
+    if (capture_.running) {
+        CaptureEndElement(name);
+        if (parse_.depth > capture_.depth) {
+            --parse_.depth;
+            return true;
+        }
+        EndCapture(true);
+    }
+    if (parse_.skipDepth != 0 && parse_.depth >= parse_.skipDepth) {
+        if (parse_.depth > parse_.skipDepth) {
+            --parse_.depth;
+            return true;
+        }
+        parse_.skipDepth = 0;
+    }
+    HandlerFrame& frame = parse_.handlers.at(static_cast<std::size_t>(parse_.depth));
+    if (frame.end != nullptr) {
+        const ElementHandler end = frame.end;
+        frame.end = nullptr;
+        parse_.currentEnd = end;
+        (this->*end)();
+        parse_.currentEnd = nullptr;
+        if (end != &CFImport::PopHandler)
+            PopHandler();
+    }
+    --parse_.depth;
+    return true;
+}
+
+bool CFImport::Characters(std::u16string_view text)
+{
+    if (capture_.running) {
+        CaptureCharacters(text);
+        return true;
+    }
+    if (parse_.text != nullptr && !text.empty())
+        (this->*parse_.text)(text);
+    return true;
+}
+
+// ---- Shared dispatch ----
+
+void CFImport::OnUnknownElement()
+{
+    if (parse_.ns == NamespaceId::WordMain) {
+        for (const ElementId skipped : kSkippedMarkup) {
+            if (parse_.element == skipped) {
+                parse_.handled = true;
+                return;
+            }
+        }
+    }
+    OnRangeMark();
+}
+
+void CFImport::OnBlockSdt()
+{
+    if (IsW(ElementId::sdtContent))
+        PushChildHandler(&CFImport::OnBlockContent);
+}
+
+void CFImport::OnBlockCustomXml()
+{
+    if (!IsW(ElementId::customXmlPr))
+        OnBlockContent();
+}
+
+void CFImport::OnParagraphSdt()
+{
+    if (IsW(ElementId::sdtContent))
+        PushChildHandler(&CFImport::OnParagraphContent);
+}
+
+void CFImport::OnParagraphCustomXml()
+{
+    if (!IsW(ElementId::customXmlPr))
+        OnParagraphContent();
+}
+
+void CFImport::OnTableSdt()
+{
+    if (IsW(ElementId::sdtContent))
+        PushChildHandler(&CFImport::OnTableContent);
+}
+
+void CFImport::OnTableCustomXml()
+{
+    if (!IsW(ElementId::customXmlPr))
+        OnTableContent();
+}
+
+void CFImport::OnRowCustomXml()
+{
+    if (!IsW(ElementId::customXmlPr))
+        OnRowContent();
+}

@@ -1,0 +1,374 @@
+// The stories of a document: the main document's body, every header and footer, and every text
+// box. Each story part is parsed twice, a pre-pass that counts and a main pass that builds the
+// story; the story root's end writes it, and a part that ended early is written by its reader.
+#include "import/cf_import.h"
+
+#include "frame/error.h"
+
+namespace {
+
+// The last position a written block can hold.
+constexpr std::uint32_t kMaxBlockPosition = 65535;
+
+// Where each of the four imported slots stands in the section header: the story order of its
+// distance, inheritance word and blocks, its content bit and its same-as-previous flag.
+struct SlotInfo
+{
+    SectionSlot slot;
+    SectionStory story;
+    SectionContent content;
+    SectionFlag inheritFlag;
+};
+// In slot order, the order in which a section's parts are read.
+constexpr SlotInfo kSlotInfo[] = {
+    {SectionSlot::Header, SectionStory::Header, SectionContent::Header, SectionFlag::InheritHeader},
+    {SectionSlot::Footer, SectionStory::Footer, SectionContent::Footer, SectionFlag::InheritFooter},
+    {SectionSlot::FirstHeader, SectionStory::FirstHeader, SectionContent::FirstHeader,
+     SectionFlag::InheritFirstHeader},
+    {SectionSlot::FirstFooter, SectionStory::FirstFooter, SectionContent::FirstFooter,
+     SectionFlag::InheritFirstFooter},
+};
+
+const SlotInfo* InfoOf(SectionSlot slot)
+{
+    for (const SlotInfo& info : kSlotInfo) {
+        if (info.slot == slot)
+            return &info;
+    }
+    return nullptr; // the even-page slots
+}
+
+bool IsHeaderSlot(SectionSlot slot)
+{
+    return slot == SectionSlot::Header || slot == SectionSlot::FirstHeader;
+}
+
+} // namespace
+
+// ---- The story's owner ----
+
+std::uint16_t ImportStoryOwner::HostVersion() const
+{
+    return owner_.HostVersion();
+}
+
+StorySectionList* ImportStoryOwner::Sections()
+{
+    return owner_.StorySections();
+}
+
+StorySectionList* CFImport::StorySections()
+{
+    return stories_.kind == StoryKind::Main ? &stories_.sectionRefs : nullptr;
+}
+
+// ---- The main document ----
+
+void CFImport::ReadMainDocument(ImportPhase pass)
+{
+    RequireIdle();
+    stories_.kind = StoryKind::Main;
+    if (pass == ImportPhase::Prepass) {
+        ReadPartRelationships(MainPartName());
+        prescan_.Clear();
+    } else {
+        sections_.MoveTo(0);
+        if (SectionRecord* first = sections_.Current())
+            first->started = true;
+        TextWidth();
+        stories_.sectionRefs.assign(1, StorySectionRef{1, 1, 0});
+    }
+    SetPhase(pass);
+    Part part;
+    if (!archive_.GetPart(MainPartName(), part))
+        ThrowGeneralError();
+    ParseWithRoot(part, &CFImport::OnDocumentRoot);
+    if (!parse_.rootAccepted || !parse_.bodySeen)
+        ThrowFilterError(FilterResult::BadInput);
+    if (pass == ImportPhase::MainPass) {
+        if (Story().Length() != 0)
+            FinishStory(false);
+        stories_.sectionRefs.clear();
+        ReadTextBoxes(StoryKind::TextBox, 0, blocks_.size());
+    }
+}
+
+void CFImport::ParseWithRoot(const Part& part, ElementHandler root)
+{
+    PushHandler(root, nullptr);
+    // A part that ends early leaves its open paragraph behind: nothing of it may reach the next.
+    struct ResetOnExit
+    {
+        CFImport& self;
+        ~ResetOnExit() { self.ResetTextState(); }
+    } reset{*this};
+    ParsePart(part);
+}
+
+void CFImport::OnDocumentRoot()
+{
+    if (!IsW(ElementId::document))
+        ThrowFilterError(FilterResult::BadInput);
+    if (parse_.rootAccepted)
+        return;
+    parse_.rootAccepted = true;
+    PushChildHandler(&CFImport::OnDocumentChild);
+}
+
+void CFImport::OnDocumentChild()
+{
+    if (IsW(ElementId::background)) {
+        if (Phase() != ImportPhase::MainPass)
+            return;
+        if (FindAttribute(AttributeId::color)) {
+            stories_.background.color = kAutoColor;
+            ParseColor(AttributeValue(), stories_.background.color);
+        }
+        PushHandler(&CFImport::OnBackgroundChild, &CFImport::EndBackground);
+    } else if (IsW(ElementId::body) && !parse_.bodySeen) {
+        parse_.bodySeen = true;
+        if (Phase() == ImportPhase::Prepass)
+            PushHandler(&CFImport::OnPrescanBlock, &CFImport::OnPrescanBodyEnd);
+        else
+            PushHandler(&CFImport::OnBodyChild, &CFImport::EndStoryRoot);
+    }
+}
+
+void CFImport::OnBackgroundChild()
+{
+    // A background with content (a drawing fill) gives no page colour.
+    stories_.background.pattern = keyword::kShadingNone;
+}
+
+void CFImport::EndBackground()
+{
+    std::uint32_t colour = ShadingColor(stories_.background, kColorNone, WindowTextColor());
+    if (colour > 0xFFFFFF)
+        colour = kColorNone;
+    settings_.Head().pageColour = colour;
+}
+
+void CFImport::OnBodyChild()
+{
+    if (IsW(ElementId::sectPr))
+        return; // read by the pre-pass
+    if (IsW(ElementId::altChunk)) {
+        parse_.handled = true;
+        return;
+    }
+    OnBlockContent();
+}
+
+void CFImport::OnStoryBlock()
+{
+    if (IsW(ElementId::altChunk)) {
+        parse_.handled = true;
+        return;
+    }
+    OnBlockContent();
+}
+
+void CFImport::OnCellChild()
+{
+    if (IsW(ElementId::tcPr))
+        return; // cell properties come with the table model
+    if (IsW(ElementId::altChunk)) {
+        parse_.handled = true;
+        return;
+    }
+    OnBlockContent();
+}
+
+void CFImport::OnBlockContent()
+{
+    if (CurrentNamespace() != NamespaceId::WordMain) {
+        OnUnknownElement();
+        return;
+    }
+    switch (CurrentElement()) {
+    case ElementId::p:
+        parse_.handled = true;
+        OnParagraphStart();
+        break;
+    case ElementId::tbl:
+        parse_.handled = true;
+        OnTableStart();
+        break;
+    case ElementId::sdt:
+        parse_.handled = true;
+        PushChildHandler(&CFImport::OnBlockSdt);
+        break;
+    case ElementId::customXml:
+        parse_.handled = true;
+        PushChildHandler(&CFImport::OnBlockCustomXml);
+        break;
+    default:
+        OnUnknownElement();
+        break;
+    }
+}
+
+// ---- Headers and footers ----
+
+void CFImport::ReadHeadersFooters()
+{
+    RequireIdle();
+    stories_.kind = StoryKind::HeaderFooter;
+    for (FirstIndexMap& holders : stories_.partHolders)
+        holders.clear();
+    for (std::size_t index = 0; index < sections_.records.size(); ++index) {
+        sections_.MoveTo(index);
+        SectionRecord& section = sections_.records[index];
+        // Without a title page the first-page header and footer are not shown.
+        if (!section.Has(SectionPropFlag::TitlePage)) {
+            section.PartName(SectionSlot::FirstHeader).clear();
+            section.PartName(SectionSlot::FirstFooter).clear();
+        }
+        for (const SlotInfo& info : kSlotInfo) {
+            const std::u16string& name = section.PartName(info.slot);
+            if (name.empty())
+                continue;
+            FirstIndexMap& holders = stories_.partHolders[static_cast<int>(info.slot)];
+            const auto holder = holders.find(name);
+            SectionHeader& header = sections_.records[index].header;
+            if (holder != holders.end()) {
+                // The latest earlier section that holds this part, or refers to the section
+                // that does, supplies it.
+                const SectionRecord& earlier = sections_.records[holder->second];
+                const std::uint16_t reference = earlier.header.inheritFrom[static_cast<int>(info.story)];
+                header.inheritFrom[static_cast<int>(info.story)] =
+                    reference != 0 ? reference : static_cast<std::uint16_t>(holder->second + 1);
+                if (holder->second + 1 == index)
+                    header.sectionFlags = header.sectionFlags | static_cast<std::uint32_t>(info.inheritFlag);
+                section.presentKinds |= static_cast<std::uint16_t>(info.content);
+                holder->second = index;
+                continue;
+            }
+            ReadHeaderFooterPart(info.slot, name);
+            SectionRecord& current = sections_.records[index];
+            std::vector<TextBlockRecord>& blocks = current.SubStream(info.slot);
+            if (blocks.empty())
+                continue;
+            current.presentKinds |= static_cast<std::uint16_t>(info.content);
+            current.header.contentKinds =
+                current.header.contentKinds | static_cast<std::uint16_t>(info.content);
+            holders.insert_or_assign(name, index);
+            ReadTextBoxes(StoryKind::HeaderFooterTextBox, 0, blocks.size());
+        }
+    }
+}
+
+void CFImport::ReadHeaderFooterPart(SectionSlot slot, const std::u16string& name)
+{
+    ResetSection();
+    // The header's own relationships become current; nothing after the headers needs the main
+    // part's again.
+    ReadPartRelationships(name);
+    Part part;
+    if (!archive_.GetPart(name, part))
+        return;
+    stories_.slot = slot;
+    prescan_.Clear();
+    SetPhase(ImportPhase::Prepass);
+    ParseWithRoot(part, &CFImport::OnHeaderFooterRoot);
+    if (!parse_.rootAccepted)
+        return;
+    SetPhase(ImportPhase::MainPass);
+    ParseWithRoot(part, &CFImport::OnHeaderFooterRoot);
+    if (Story().Length() != 0)
+        FinishStory(false);
+}
+
+void CFImport::OnHeaderFooterRoot()
+{
+    if (stories_.kind != StoryKind::HeaderFooter || CurrentNamespace() != NamespaceId::WordMain)
+        return;
+    const bool header = IsHeaderSlot(stories_.slot);
+    if (CurrentElement() != (header ? ElementId::hdr : ElementId::ftr) || InfoOf(stories_.slot) == nullptr)
+        return;
+    if (parse_.rootAccepted)
+        return;
+    parse_.rootAccepted = true;
+    if (Phase() == ImportPhase::Prepass)
+        PushHandler(&CFImport::OnPrescanBlock, &CFImport::OnPrescanBodyEnd);
+    else
+        PushHandler(&CFImport::OnStoryBlock, &CFImport::EndStoryRoot);
+}
+
+// ---- Text boxes ----
+
+void CFImport::ReadTextBoxes(StoryKind /*kind*/, std::size_t /*first*/, std::size_t /*last*/)
+{
+    // Text-box contents are captured by the drawing import, which anchors them in the blocks
+    // and reads them as stories of their own; without it no block carries one.
+}
+
+void CFImport::OnTextBoxRoot()
+{
+    if (!IsW(ElementId::txbxContent))
+        ThrowFilterError(FilterResult::BadStructure);
+    if (Phase() == ImportPhase::Prepass)
+        PushHandler(&CFImport::OnPrescanBlock, &CFImport::OnPrescanBodyEnd);
+    else
+        PushHandler(&CFImport::OnStoryBlock, &CFImport::EndStoryRoot);
+}
+
+// ---- Writing a story ----
+
+void CFImport::FinishStory(bool final)
+{
+    std::vector<TextBlockRecord> written;
+    CFStory& story = Story();
+    const StoryParaFormat lastFormat = text_.paraFormat;
+    if (!text_.storyClosed) {
+        // The part ended before its root did: the open paragraph is ended and the story closed
+        // as its root's end would have.
+        text_.storyFinishing = true;
+        if (story.Length() != story.LastParagraphEnd())
+            CloseParagraph(false);
+        ApplyCharFormat(true);
+        story.Close();
+        text_.storyFinishing = false;
+    }
+    story.CompactRuns();
+    if (story.Runs().empty() || story.CharFormats().empty() || story.Paragraphs().empty() ||
+        story.ParaFormats().empty())
+        ThrowGeneralError();
+    if (stories_.kind == StoryKind::HeaderFooter) {
+        // A header or footer is one block, never split.
+        story.Truncate(kMaxBlockPosition);
+        story.WriteTextBlock(written, true);
+    } else {
+        story.WriteTextBlocks(written);
+    }
+    ResetCurrentStory(false);
+
+    switch (stories_.kind) {
+    case StoryKind::Main:
+        blocks_.insert(blocks_.end(), written.begin(), written.end());
+        break;
+    case StoryKind::HeaderFooter:
+        if (SectionRecord* section = sections_.Current()) {
+            std::vector<TextBlockRecord>& slot = section->SubStream(stories_.slot);
+            slot.insert(slot.end(), written.begin(), written.end());
+        }
+        break;
+    case StoryKind::TextBox:
+    case StoryKind::HeaderFooterTextBox:
+        // Filed with the drawing object that is current; without the drawing import there is
+        // none, and the blocks are dropped.
+        break;
+    }
+    const ListAttributes& list = lastFormat.list;
+    if (final && list.listKind != static_cast<std::uint16_t>(ListKind::None) &&
+        lastFormat.format.firstLine < 0)
+        text_.paraFormat.format.firstLine = 0;
+}
+
+// ---- Per-story state ----
+
+void CFImport::ResetSection()
+{
+    text_.paragraphBits = 0;
+    TextWidth();
+}

@@ -1,0 +1,50 @@
+// Which story is being read: the main document's body, a header or footer, or a text box, and
+// the main story's section references.
+#pragma once
+
+#include "hoststream/story.h"
+#include "import/package_state.h"
+#include "import/section_records.h"
+#include "import/text/value_readers.h"
+
+#include <cstdint>
+#include <vector>
+
+// Each kind files its written blocks in its own place: the stream's text blocks, a section's
+// header and footer slots, or the text-box list of a drawing object.
+enum class StoryKind : std::uint32_t
+{
+    Main = 0,
+    HeaderFooter = 2,
+    TextBox = 6,             // a text box of the main document
+    HeaderFooterTextBox = 7, // a text box of a header or footer
+};
+
+class CFImport;
+
+// What the story model asks of the importer, answered by the importer.
+class ImportStoryOwner final : public StoryOwner
+{
+public:
+    explicit ImportStoryOwner(CFImport& owner) : owner_(owner) {}
+    std::uint16_t HostVersion() const override;
+    StorySectionList* Sections() override;
+
+private:
+    CFImport& owner_;
+};
+
+struct StoryState
+{
+    StoryKind kind = StoryKind::Main;
+    SectionSlot slot = SectionSlot::Header; // the reference being read, for headers and footers
+    std::int32_t textBoxWidth = -1;         // the current text box's text width; -1 none
+    // The page background: w:color of w:background drawn as a solid shading, no colour when the
+    // document has none.
+    ShadingSpec background{keyword::kShadingSolid, kColorNone, kAutoColor};
+    // The main story's sections in its text positions, consumed as its blocks are written.
+    StorySectionList sectionRefs;
+    // By slot: the latest section that holds or refers to the content of each part name, so
+    // that a part several sections refer to is read once.
+    FirstIndexMap partHolders[kSectionSlotCount];
+};

@@ -1,0 +1,230 @@
+// A run's own properties (w:rPr) and the commit of the text added since the last commit into a
+// run of the story, with its character format. Fonts are taken from the run's ASCII slot.
+#include "import/cf_import.h"
+
+#include "frame/text_utils.h"
+#include "platform/system.h"
+
+#include <algorithm>
+
+namespace {
+
+constexpr int kWindowTextColorIndex = 8;
+constexpr std::int64_t kMaxBaselineOffset = 960; // twips
+
+// The on/off elements of w:rPr and the flag each sets.
+struct OnOffProperty
+{
+    ElementId element;
+    CharPropFlag flag;
+};
+constexpr OnOffProperty kOnOffProperties[] = {
+    {ElementId::b, CharPropFlag::Bold},
+    {ElementId::bCs, CharPropFlag::BoldCs},
+    {ElementId::i, CharPropFlag::Italic},
+    {ElementId::iCs, CharPropFlag::ItalicCs},
+    {ElementId::caps, CharPropFlag::Caps},
+    {ElementId::strike, CharPropFlag::Strike},
+    {ElementId::dstrike, CharPropFlag::DoubleStrike},
+    {ElementId::vanish, CharPropFlag::Hidden},
+    {ElementId::specVanish, CharPropFlag::SpecialHidden},
+    {ElementId::cs, CharPropFlag::ComplexScript},
+};
+
+// The slots of w:rFonts: the face attribute and the theme attribute of each.
+struct FontAttribute
+{
+    AttributeId face;
+    AttributeId theme;
+    FontSlot slot;
+};
+constexpr FontAttribute kFontAttributes[] = {
+    {AttributeId::ascii, AttributeId::asciiTheme, FontSlot::Ascii},
+    {AttributeId::eastAsia, AttributeId::eastAsiaTheme, FontSlot::EastAsia},
+    {AttributeId::hAnsi, AttributeId::hAnsiTheme, FontSlot::HAnsi},
+    {AttributeId::cs, AttributeId::cstheme, FontSlot::ComplexScript},
+};
+
+std::uint8_t HostUnderline(std::int32_t underline)
+{
+    switch (static_cast<UnderlineType>(underline)) {
+    case UnderlineType::double_:
+        return static_cast<std::uint8_t>(Underline::Double);
+    case UnderlineType::single:
+    case UnderlineType::thick:
+        return static_cast<std::uint8_t>(Underline::Single);
+    case UnderlineType::words:
+        return static_cast<std::uint8_t>(Underline::Words);
+    default:
+        return static_cast<std::uint8_t>(Underline::None);
+    }
+}
+
+std::int16_t ClampToInt16(std::int64_t v)
+{
+    return static_cast<std::int16_t>(std::clamp<std::int64_t>(v, INT16_MIN, INT16_MAX));
+}
+
+} // namespace
+
+void CFImport::OnRunProps()
+{
+    if (CurrentNamespace() != NamespaceId::WordMain)
+        return;
+    CharProps& chars = text_.chars;
+    const ElementId element = CurrentElement();
+    for (const OnOffProperty& property : kOnOffProperties) {
+        if (property.element == element) {
+            chars.Set(property.flag, ReadOnOffVal());
+            return;
+        }
+    }
+    switch (element) {
+    case ElementId::sz:
+        if (FindAttribute(AttributeId::val))
+            chars.SetSize(AttributeValue());
+        break;
+    case ElementId::szCs:
+        if (FindAttribute(AttributeId::val))
+            chars.SetSizeCs(AttributeValue());
+        break;
+    case ElementId::position:
+        chars.position = FindAttribute(AttributeId::val) ? WStrToInt(AttributeValue(), true) : 0;
+        break;
+    case ElementId::vertAlign:
+        if (FindAttribute(AttributeId::val))
+            chars.SetVertAlign(AttributeValue());
+        break;
+    case ElementId::u:
+        while (NextAttribute()) {
+            if (Attribute() == AttributeId::val)
+                chars.SetUnderline(AttributeValue());
+        }
+        break;
+    case ElementId::color:
+        while (NextAttribute()) {
+            switch (Attribute()) {
+            case AttributeId::val:
+                chars.SetColor(AttributeValue());
+                break;
+            case AttributeId::themeColor:
+                chars.SetThemeColorKeyword(AttributeValue());
+                break;
+            case AttributeId::themeShade:
+                chars.SetThemeShade(AttributeValue());
+                break;
+            case AttributeId::themeTint:
+                chars.SetThemeTint(AttributeValue());
+                break;
+            default:
+                break;
+            }
+        }
+        break;
+    case ElementId::highlight:
+        chars.highlight = kAutoColor;
+        if (FindAttribute(AttributeId::val))
+            ParseHighlightColor(AttributeValue(), chars.highlight);
+        break;
+    case ElementId::shd:
+        while (NextAttribute())
+            ReadShadingAttribute(chars.shading, Attribute(), AttributeValue());
+        break;
+    case ElementId::rFonts:
+        while (NextAttribute()) {
+            if (Attribute() == AttributeId::hint) {
+                chars.SetHintKeyword(AttributeValue());
+                continue;
+            }
+            for (const FontAttribute& font : kFontAttributes) {
+                const int slot = static_cast<int>(font.slot);
+                if (Attribute() == font.face) {
+                    chars.fonts[slot] = FindOrAddRunFont(AttributeValue());
+                    chars.themeFonts[slot] = -1;
+                } else if (Attribute() == font.theme) {
+                    chars.SetThemeFont(font.slot, AttributeValue());
+                }
+            }
+        }
+        break;
+    default:
+        break;
+    }
+}
+
+std::uint32_t CFImport::WindowTextColor()
+{
+    // Asked once, so that every automatic colour of the conversion resolves alike.
+    if (!text_.windowText)
+        text_.windowText = platform::GetSystemColor(kWindowTextColorIndex).value_or(0);
+    return *text_.windowText;
+}
+
+char16_t CFImport::SelectCharFont(char16_t c)
+{
+    return c;
+}
+
+void CFImport::ApplyCharFormat(bool force)
+{
+    CFStory& story = Story();
+    const std::uint32_t n = story.Length();
+    if (n == text_.committedLength && (!force || n != 0 || !story.Runs().empty()))
+        return;
+    if (text_.storyClosed)
+        return;
+    text_.committedLength = n;
+
+    const CharProps& chars = text_.chars;
+    const int ascii = static_cast<int>(FontSlot::Ascii);
+    std::uint32_t fontIndex = chars.fonts[ascii];
+    if (const std::int32_t theme = chars.themeFonts[ascii]; theme >= 0 && theme < kThemeFontSlotCount)
+        fontIndex = props_.themeFonts[theme];
+    StoryCharFormat format;
+    if (fontIndex < fonts_.fonts.size()) {
+        const ImportFontRecord& record = fonts_.fonts[fontIndex];
+        format.font = record.font;
+        std::copy(std::begin(record.faceName), std::end(record.faceName), std::begin(format.faceName));
+    } else {
+        const ImportFontRecord record = NewFontRecord(u"Times New Roman");
+        format.font = record.font;
+        std::copy(std::begin(record.faceName), std::end(record.faceName), std::begin(format.faceName));
+    }
+    if (format.font.charSet == 77) // Macintosh
+        format.font.charSet = 0;
+
+    const bool complex = chars.Has(CharPropFlag::ComplexScript);
+    const bool bold = chars.Has(complex ? CharPropFlag::BoldCs : CharPropFlag::Bold);
+    const bool italic = chars.Has(complex ? CharPropFlag::ItalicCs : CharPropFlag::Italic);
+    const std::int64_t h = std::int64_t{complex ? chars.sizeCs : chars.size} * 10;
+    format.font.weight = bold ? kWeightBold : kWeightNormal;
+    format.font.italic = italic ? 1 : 0;
+    format.font.height = ClampToInt16(-h);
+    format.font.underline = HostUnderline(chars.underline);
+    format.font.strikeOut = chars.Has(CharPropFlag::Strike) || chars.Has(CharPropFlag::DoubleStrike) ? 1 : 0;
+
+    StoryRunKey key;
+    key.charFormatIndex = story.FindCharFormat(format);
+    if (key.charFormatIndex == 0 && !text_.styleTransfer)
+        key.charFormatIndex = story.AddCharFormat(format);
+
+    if (chars.position != 0 || chars.vertAlign != keyword::Pos(VertAlignRun::baseline)) {
+        std::int64_t offset = std::int64_t{chars.position} * 10;
+        if (chars.vertAlign == keyword::Pos(VertAlignRun::superscript))
+            offset += h / 4;
+        else if (chars.vertAlign == keyword::Pos(VertAlignRun::subscript))
+            offset -= h / 4;
+        key.baselineOffset =
+            static_cast<std::int16_t>(std::clamp(offset, -kMaxBaselineOffset, kMaxBaselineOffset));
+    }
+    key.textColor = chars.color == kAutoColor ? kAutoTextColor : chars.color;
+    if (chars.highlight != kAutoColor) {
+        key.backColor = chars.highlight;
+    } else {
+        key.backColor = ShadingColor(chars.shading, kNoBackColor, WindowTextColor());
+    }
+    key.styleIndex = HostStyleNumber(chars.style != 0 ? chars.style : CurrentParagraphStyle());
+
+    if (!text_.styleTransfer)
+        story.AppendRun(key);
+}

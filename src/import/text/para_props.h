@@ -1,0 +1,73 @@
+// ParaProps: the paragraph formatting in force for the current paragraph. It is filled from the
+// defaults, from styles and table style conditions and from the paragraph's own w:pPr, and is
+// turned into the host's paragraph format once the paragraph's properties are complete.
+#pragma once
+
+#include "import/text/value_readers.h"
+
+#include <cstdint>
+#include <string_view>
+#include <vector>
+
+enum class ParaPropFlag : std::uint32_t
+{
+    KeepLines = 0x1,
+    KeepNext = 0x2,
+    PageBreakBefore = 0x4,
+    WidowControl = 0x8,
+    BeforeAutospacing = 0x10,
+    AfterAutospacing = 0x20,
+    ContextualSpacing = 0x40,
+    Frame = 0x80,    // the paragraph has w:framePr
+    InTable = 0x100, // the paragraph lies in a table cell
+};
+
+struct TabEntry
+{
+    TabStopType kind = kNoId<TabStopType>;
+    std::int32_t position = 0; // twips
+};
+
+struct ParaProps
+{
+    std::uint32_t style = 0; // 1-based paragraph style index; 0 none
+    std::int32_t leftIndent = 0;
+    std::int32_t firstLine = 0; // negative: hanging
+    std::int32_t rightIndent = 0;
+    Justification jc = Justification::left;
+    std::uint32_t numId = 0;
+    std::uint32_t ilvl = 0;
+    BorderSet borders; // each side "none"
+    ShadingSpec shading;
+    std::int32_t spaceBefore = 0;
+    std::int32_t beforeLines = 0; // hundredths of a line
+    std::int32_t spaceAfter = 0;
+    std::int32_t afterLines = 0;
+    std::int32_t line = 240; // 240ths of a line for auto, else twips
+    LineRule lineRule = LineRule::auto_;
+    std::vector<TabEntry> tabs; // sorted by position
+    FrameAnchor frameAnchor = FrameAnchor::margin;
+    std::int32_t frameX = 0;
+    FrameXAlign frameXAlign = FrameXAlign::center;
+    std::uint32_t flags = static_cast<std::uint32_t>(ParaPropFlag::WidowControl);
+
+    // Keeps the tab array's storage, so that resetting allocates nothing.
+    void Reset();
+
+    bool Has(ParaPropFlag flag) const { return (flags & static_cast<std::uint32_t>(flag)) != 0; }
+    void Set(ParaPropFlag flag, bool on)
+    {
+        flags = on ? (flags | static_cast<std::uint32_t>(flag)) : (flags & ~static_cast<std::uint32_t>(flag));
+    }
+
+    void SetJustification(std::u16string_view value);   // unknown word: left
+    void SetLineRuleKeyword(std::u16string_view value); // unknown word: auto
+    void SetLineRule(std::int32_t index);               // 0..2 kept, else auto
+    void SetBeforeLines(std::u16string_view value);     // saturating
+    void SetAfterLines(std::u16string_view value);
+    // w:framePr: starts the frame fields, then takes one attribute at a time.
+    void BeginFrame();
+    void SetFrameAnchor(std::u16string_view value);
+    void SetFrameX(std::u16string_view value);
+    void SetFrameXAlign(std::u16string_view value);
+};

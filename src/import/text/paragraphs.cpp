@@ -1,0 +1,440 @@
+// Paragraphs: how a w:p starts from the defaults and its style, when its properties become final,
+// which mark closes it (U+000A, or U+0000 for the story's final paragraph), which empty paragraphs
+// are dropped, and the hand-over to the next section at a paragraph that ends one.
+#include "import/cf_import.h"
+
+#include "frame/text_utils.h"
+
+#include <algorithm>
+#include <climits>
+#include <utility>
+
+namespace {
+
+constexpr char16_t kParagraphEndFont = u'\r';
+
+std::int32_t Negated(std::int32_t v)
+{
+    return v == INT32_MIN ? INT32_MAX : -v;
+}
+
+} // namespace
+
+// ---- Start and properties ----
+
+void CFImport::OnParagraphStart()
+{
+    BeginParagraph();
+    PushHandler(&CFImport::OnParagraphChild, &CFImport::OnParagraphEnd);
+}
+
+void CFImport::BeginParagraph()
+{
+    text_.paragraphStart = ElementCounter();
+    if (TableOpen()) {
+        text_.para = text_.defaultPara;
+        text_.chars = text_.defaultChars;
+        text_.para.style = DefaultParagraphStyle();
+        text_.chars.style = DefaultParagraphStyle();
+        text_.para.Set(ParaPropFlag::InTable, true);
+        // The paragraph's style is merged on top once its properties are known.
+        text_.styleDefaultsApplied = false;
+    } else {
+        text_.para = text_.defaultPara;
+        text_.chars = text_.defaultChars;
+        text_.runBase = text_.chars;
+        text_.styleDefaultsApplied = true;
+    }
+    SelectCharFont(kParagraphEndFont);
+    text_.paraPropsApplied = false;
+}
+
+void CFImport::MergeParagraphStyle()
+{
+    if (text_.styleDefaultsApplied)
+        return;
+    text_.styleDefaultsApplied = true;
+}
+
+void CFImport::OnParagraphChild()
+{
+    if (IsW(ElementId::pPr)) {
+        text_.paraPropsApplied = true;
+        PushHandler(&CFImport::OnParaProps, &CFImport::EndParagraphProps);
+        return;
+    }
+    if (!text_.paraPropsApplied) {
+        text_.paraPropsApplied = true;
+        MergeParagraphStyle();
+        EndParagraphProps();
+    }
+    OnParagraphContent();
+}
+
+void CFImport::EndParagraphProps()
+{
+    SelectCharFont(kParagraphEndFont);
+    // The host has no paragraph shading: the paragraph's runs carry it.
+    ShadingSpec& runShading = text_.chars.shading;
+    if (runShading.color == kAutoColor && runShading.fill == kAutoColor)
+        runShading = text_.para.shading;
+    text_.runBase = text_.chars;
+    BuildParaFormat();
+}
+
+void CFImport::OnParaProps()
+{
+    if (CurrentNamespace() != NamespaceId::WordMain)
+        return;
+    if (CurrentElement() != ElementId::pStyle && !text_.styleTransfer && !text_.styleDefaultsApplied)
+        MergeParagraphStyle();
+    ParaProps& para = text_.para;
+    switch (CurrentElement()) {
+    case ElementId::jc:
+        if (FindAttribute(AttributeId::val))
+            para.SetJustification(AttributeValue());
+        break;
+    case ElementId::ind:
+        while (NextAttribute()) {
+            switch (Attribute()) {
+            case AttributeId::firstLine:
+                para.firstLine = WStrToInt(AttributeValue(), false);
+                break;
+            case AttributeId::hanging:
+                para.firstLine = Negated(WStrToInt(AttributeValue(), false));
+                break;
+            case AttributeId::left:
+                para.leftIndent = WStrToInt(AttributeValue(), true);
+                break;
+            case AttributeId::right:
+                para.rightIndent = WStrToInt(AttributeValue(), true);
+                break;
+            default:
+                break;
+            }
+        }
+        break;
+    case ElementId::spacing:
+        while (NextAttribute()) {
+            switch (Attribute()) {
+            case AttributeId::before:
+                para.spaceBefore = WStrToInt(AttributeValue(), false);
+                break;
+            case AttributeId::after:
+                para.spaceAfter = WStrToInt(AttributeValue(), false);
+                break;
+            case AttributeId::beforeLines:
+                para.SetBeforeLines(AttributeValue());
+                break;
+            case AttributeId::afterLines:
+                para.SetAfterLines(AttributeValue());
+                break;
+            case AttributeId::line:
+                para.line = WStrToInt(AttributeValue(), true);
+                break;
+            case AttributeId::lineRule:
+                para.SetLineRuleKeyword(AttributeValue());
+                break;
+            case AttributeId::beforeAutospacing:
+                para.Set(ParaPropFlag::BeforeAutospacing, ParseOnOffDefaultTrue(AttributeValue()));
+                break;
+            case AttributeId::afterAutospacing:
+                para.Set(ParaPropFlag::AfterAutospacing, ParseOnOffDefaultTrue(AttributeValue()));
+                break;
+            default:
+                break;
+            }
+        }
+        break;
+    case ElementId::keepLines:
+        para.Set(ParaPropFlag::KeepLines, ReadOnOffVal());
+        break;
+    case ElementId::keepNext:
+        para.Set(ParaPropFlag::KeepNext, ReadOnOffVal());
+        break;
+    case ElementId::pageBreakBefore:
+        para.Set(ParaPropFlag::PageBreakBefore, ReadOnOffVal());
+        break;
+    case ElementId::widowControl:
+        para.Set(ParaPropFlag::WidowControl, ReadOnOffVal());
+        break;
+    case ElementId::contextualSpacing:
+        para.Set(ParaPropFlag::ContextualSpacing, ReadOnOffVal());
+        break;
+    case ElementId::shd:
+        while (NextAttribute())
+            ReadShadingAttribute(para.shading, Attribute(), AttributeValue());
+        break;
+    case ElementId::rPr:
+        // The paragraph mark's own properties: the runs do not take them.
+        text_.savedChars = text_.chars;
+        PushHandler(&CFImport::OnRunProps, &CFImport::EndMarkRunProps);
+        break;
+    case ElementId::sectPr:
+        // The section's properties were read by the pre-pass; here the paragraph only ends it,
+        // when a section follows.
+        if (stories_.kind == StoryKind::Main && sections_.cursor + 1 < sections_.records.size())
+            text_.sectionBreakPending = true;
+        break;
+    default:
+        break;
+    }
+}
+
+void CFImport::EndMarkRunProps()
+{
+    text_.markChars = text_.chars;
+    text_.chars = text_.savedChars;
+    text_.markHasOwnProps = true;
+}
+
+void CFImport::BuildParaFormat()
+{
+    const ParaProps& para = text_.para;
+    ParaFormat& format = text_.paraFormat.format;
+    format = ParaFormat{};
+
+    std::uint16_t flags = 0;
+    switch (para.jc) {
+    case Justification::both:
+        flags = static_cast<std::uint16_t>(ParaFlag::AlignJustify);
+        break;
+    case Justification::center:
+        flags = static_cast<std::uint16_t>(ParaFlag::AlignCenter);
+        break;
+    case Justification::right:
+        flags = static_cast<std::uint16_t>(ParaFlag::AlignRight);
+        break;
+    default:
+        break;
+    }
+    static constexpr std::pair<ParaPropFlag, ParaFlag> kFlags[] = {
+        {ParaPropFlag::KeepLines, ParaFlag::KeepLines},
+        {ParaPropFlag::KeepNext, ParaFlag::KeepWithNext},
+        {ParaPropFlag::PageBreakBefore, ParaFlag::PageBreakBefore},
+        {ParaPropFlag::WidowControl, ParaFlag::WidowControl},
+    };
+    for (const auto& [from, to] : kFlags) {
+        if (para.Has(from))
+            flags = static_cast<std::uint16_t>(flags | static_cast<std::uint16_t>(to));
+    }
+
+    std::int32_t left = std::max(para.leftIndent, 0);
+    const std::int32_t firstLine = para.firstLine;
+    if (firstLine < 0 && std::int64_t{left} + firstLine < 0)
+        left = Negated(firstLine);
+    format.leftIndent = static_cast<std::int16_t>(left);
+    format.rightIndent = static_cast<std::uint16_t>(std::max(para.rightIndent, 0));
+    format.firstLine = static_cast<std::int16_t>(firstLine);
+    format.spaceBefore = static_cast<std::uint16_t>(para.spaceBefore);
+    format.spaceAfter = static_cast<std::uint16_t>(para.spaceAfter);
+
+    std::uint16_t lineSpacing = 100;
+    const std::int64_t line = para.line;
+    if (line < 0) {
+        lineSpacing = static_cast<std::uint16_t>((-line) | kLineSpacingTwips);
+        flags = static_cast<std::uint16_t>(flags | static_cast<std::uint16_t>(ParaFlag::ExactLineSpacing));
+    } else if (para.lineRule == LineRule::auto_) {
+        lineSpacing = static_cast<std::uint16_t>((line * 10 + 12) / 24);
+    } else if (para.lineRule == LineRule::exact) {
+        lineSpacing = static_cast<std::uint16_t>(line | kLineSpacingTwips);
+        flags = static_cast<std::uint16_t>(flags | static_cast<std::uint16_t>(ParaFlag::ExactLineSpacing));
+    } else if (para.lineRule == LineRule::atLeast && line > 0) {
+        lineSpacing = static_cast<std::uint16_t>(line | kLineSpacingTwips);
+    }
+    format.lineSpacing = lineSpacing;
+    format.flags = flags;
+
+    // Without stops of its own the paragraph takes the default ones.
+    for (int i = 0; i < kTabStopCount; ++i)
+        format.tabs[i] = text_.defaultTabs[i];
+}
+
+void CFImport::SetDefaultTabs(std::int32_t width)
+{
+    text_.defaultTabWidth = width;
+    FillDefaultTabStops(text_.defaultTabs, width);
+}
+
+std::uint32_t CFImport::CurrentParagraphStyle() const
+{
+    return text_.para.style != 0 ? text_.para.style : DefaultParagraphStyle();
+}
+
+// ---- End of a paragraph ----
+
+void CFImport::OnParagraphEnd()
+{
+    // A paragraph without w:pPr and without content still gets its style's format.
+    if (!text_.paraPropsApplied) {
+        text_.paraPropsApplied = true;
+        MergeParagraphStyle();
+        EndParagraphProps();
+    }
+    CFStory& story = Story();
+    const bool grown = story.Length() != story.LastParagraphEnd();
+    // A paragraph whose last run is hidden and that added nothing disappears.
+    if (!text_.sectionBreakPending && !IsTextAccepted() && !grown) {
+        text_.markHasOwnProps = false;
+        return;
+    }
+    text_.chars = text_.markHasOwnProps ? text_.markChars : text_.runBase;
+    SelectCharFont(kParagraphEndFont);
+
+    if (text_.sectionBreakPending) {
+        if (story.Length() == 0) {
+            CloseParagraph(text_.paragraphStart == prescan_.lastParagraph);
+        } else if (!grown) {
+            // An empty paragraph that ends a section is kept only when the section would
+            // otherwise hold no paragraph at all.
+            const std::size_t cursor = sections_.cursor;
+            if (cursor > 0 && sections_.records[cursor - 1].endPosition == story.Length())
+                CloseParagraph(false);
+        } else {
+            CloseParagraph(false);
+        }
+        text_.paragraphBits = 0;
+        text_.ClearParagraphList();
+        SwitchSection(false);
+    } else {
+        const bool kindClosesLast = stories_.kind != StoryKind::Main || !grown;
+        CloseParagraph(text_.paragraphStart == prescan_.lastParagraph && !TableOpen() && kindClosesLast);
+    }
+    text_.markHasOwnProps = false;
+}
+
+void CFImport::CloseParagraph(bool last)
+{
+    CFStory& story = Story();
+    if (last) {
+        ApplyCharFormat(true);
+        story.Text().push_back(kFinalParagraphMark);
+        EmitParagraph();
+        text_.storyClosed = true;
+    } else {
+        story.Text().push_back(kParagraphMark);
+        ApplyCharFormat(false);
+        EmitParagraph();
+    }
+    text_.paragraphBits = 0;
+    text_.ClearParagraphList();
+}
+
+void CFImport::EmitParagraph()
+{
+    StoryParagraph paragraph;
+    paragraph.styleIndex = HostStyleNumber(CurrentParagraphStyle());
+    Story().EndParagraph(paragraph, text_.paraFormat);
+}
+
+void CFImport::SwitchSection(bool final)
+{
+    text_.sectionBreakPending = false;
+    const std::uint32_t n = Story().Length();
+    SectionRecord* section = sections_.Current();
+    if (section == nullptr)
+        return;
+    section->endPosition = n;
+    if (!stories_.sectionRefs.empty())
+        stories_.sectionRefs.back().last = n;
+    if (final || sections_.cursor + 1 >= sections_.records.size())
+        return;
+    sections_.MoveTo(sections_.cursor + 1);
+    sections_.Current()->started = true;
+    TextWidth();
+    stories_.sectionRefs.push_back({sections_.counter + 1, n + 1, 0});
+}
+
+void CFImport::EndStoryRoot()
+{
+    if (!text_.storyClosed) {
+        // The final paragraph carries neither borders nor a list.
+        text_.ClearParagraphList();
+        ParaFormat& format = text_.paraFormat.format;
+        format.borderFlags = 0;
+        format.borderWidth = 0;
+        format.borderSpace = 0;
+        ApplyCharFormat(true);
+        Story().Text().push_back(kFinalParagraphMark);
+        EmitParagraph();
+        text_.storyClosed = true;
+        text_.paragraphBits = 0;
+        text_.ClearParagraphList();
+    }
+    if (stories_.kind == StoryKind::Main && !sections_.Empty())
+        SwitchSection(true);
+    FinishStory(true);
+}
+
+void CFImport::ResetCurrentStory(bool keep)
+{
+    if (keep)
+        return;
+    text_.storyClosed = false;
+    text_.committedLength = 0;
+    Story().Reset();
+}
+
+void CFImport::ResetTextState()
+{
+    text_.textTarget = nullptr;
+    text_.paraPropsApplied = false;
+    text_.sectionBreakPending = false;
+    text_.markHasOwnProps = false;
+    text_.storyFinishing = false;
+    text_.paragraphBits = 0;
+    prescan_.containerContexts.clear();
+    prescan_.openTables.clear();
+}
+
+// ---- Tables ----
+//
+// A table's paragraphs are read as paragraphs of the story, row by row and cell by cell; rows
+// and cells themselves are not recorded.
+
+void CFImport::OnTableStart()
+{
+    PushChildHandler(&CFImport::OnTableChild);
+}
+
+void CFImport::OnTableChild()
+{
+    if (IsW(ElementId::tblGrid) || IsW(ElementId::tblPr))
+        return;
+    OnTableContent();
+    if (!parse_.handled)
+        OnRangeMark();
+}
+
+// Structured document tags and custom XML are read through; their own properties hold
+// nothing that these handlers take.
+bool CFImport::IsTableContainer() const
+{
+    return IsW(ElementId::sdt) || IsW(ElementId::sdtContent) || IsW(ElementId::customXml);
+}
+
+void CFImport::OnTableContent()
+{
+    if (IsW(ElementId::tr)) {
+        parse_.handled = true;
+        OnRowStart();
+    } else if (IsTableContainer()) {
+        parse_.handled = true;
+        PushChildHandler(&CFImport::OnTableChild);
+    }
+}
+
+void CFImport::OnRowStart()
+{
+    PushChildHandler(&CFImport::OnRowContent);
+}
+
+void CFImport::OnRowContent()
+{
+    if (IsW(ElementId::tc))
+        PushChildHandler(&CFImport::OnCellChild);
+    else if (IsTableContainer())
+        PushChildHandler(&CFImport::OnRowContent);
+    else
+        OnRangeMark();
+}

@@ -1,0 +1,253 @@
+// Runs and their content: text, tabs, breaks, hyphens and symbols become characters of the story,
+// each committed as part of a run whose formatting comes from the run's properties.
+#include "import/cf_import.h"
+
+#include "frame/code_tables.h"
+#include "frame/text_utils.h"
+
+#include <algorithm>
+
+namespace {
+
+constexpr char16_t kTab = u'\t';
+constexpr char16_t kPageBreak = u'\x0C';
+constexpr char16_t kColumnBreak = u'\x0E';
+constexpr char16_t kSoftHyphen = u'\x1F';
+constexpr char16_t kHyphenMinus = u'-';
+constexpr std::uint16_t kColumnBreakVersion = 1500;
+
+// The document's own characters that have a fixed role in the host text.
+bool IsReservedChar(char16_t c)
+{
+    return c == kFinalParagraphMark || c == kObjectAnchor || c == kParagraphMark;
+}
+
+} // namespace
+
+// ---- Paragraph content ----
+
+void CFImport::OnParagraphContent()
+{
+    if (CurrentNamespace() == NamespaceId::WordMain) {
+        switch (CurrentElement()) {
+        case ElementId::fldSimple:
+        case ElementId::hyperlink:
+            // Until fields and links are imported, their result text reads as the paragraph's.
+            parse_.handled = true;
+            PushChildHandler(&CFImport::OnParagraphContent);
+            return;
+        case ElementId::subDoc:
+            parse_.handled = true;
+            return;
+        default:
+            break;
+        }
+    }
+    OnInlineContent();
+}
+
+void CFImport::OnInlineContent()
+{
+    if (CurrentNamespace() != NamespaceId::WordMain) {
+        OnUnknownElement();
+        return;
+    }
+    switch (CurrentElement()) {
+    case ElementId::r:
+        parse_.handled = true;
+        OnRunStart();
+        break;
+    case ElementId::sdt:
+        parse_.handled = true;
+        PushChildHandler(&CFImport::OnParagraphSdt);
+        break;
+    case ElementId::customXml:
+        parse_.handled = true;
+        PushChildHandler(&CFImport::OnParagraphCustomXml);
+        break;
+    case ElementId::smartTag:
+        parse_.handled = true;
+        PushChildHandler(&CFImport::OnSmartTagChild);
+        break;
+    default:
+        OnUnknownElement();
+        break;
+    }
+}
+
+void CFImport::OnSmartTagChild()
+{
+    if (IsW(ElementId::smartTagPr)) {
+        parse_.handled = true;
+        return;
+    }
+    OnParagraphContent();
+}
+
+void CFImport::OnRangeMark()
+{
+    if (CurrentNamespace() != NamespaceId::WordMain)
+        return;
+    switch (CurrentElement()) {
+    case ElementId::bookmarkStart:
+    case ElementId::bookmarkEnd:
+    case ElementId::commentRangeStart:
+    case ElementId::commentRangeEnd:
+    case ElementId::customXmlDelRangeStart:
+    case ElementId::customXmlDelRangeEnd:
+    case ElementId::customXmlInsRangeStart:
+    case ElementId::customXmlInsRangeEnd:
+    case ElementId::customXmlMoveFromRangeStart:
+    case ElementId::customXmlMoveFromRangeEnd:
+    case ElementId::customXmlMoveToRangeStart:
+    case ElementId::customXmlMoveToRangeEnd:
+    case ElementId::moveFromRangeStart:
+    case ElementId::moveFromRangeEnd:
+    case ElementId::moveToRangeStart:
+    case ElementId::moveToRangeEnd:
+        // Bookmarks become marks once marks are imported; the other ranges carry nothing.
+        parse_.handled = true;
+        break;
+    default:
+        break;
+    }
+}
+
+// ---- Runs ----
+
+void CFImport::OnRunStart()
+{
+    text_.chars = text_.runBase;
+    PushChildHandler(&CFImport::OnRunContent);
+}
+
+void CFImport::OnRunContent()
+{
+    if (CurrentNamespace() != NamespaceId::WordMain)
+        return;
+    switch (CurrentElement()) {
+    case ElementId::rPr:
+        PushHandler(&CFImport::OnRunProps, &CFImport::EndRunProps);
+        break;
+    case ElementId::t:
+        if (IsTextAccepted()) {
+            SkipChildren(&CFImport::EndText);
+            SetTextHandler(&CFImport::AddText);
+        }
+        break;
+    case ElementId::tab:
+        AddText({&kTab, 1});
+        break;
+    case ElementId::br: {
+        BreakType type = BreakType::textWrapping;
+        if (FindAttribute(AttributeId::type))
+            type = ReadBreakType(AttributeValue());
+        if (type == BreakType::textWrapping) {
+            AddText({&kLineBreak, 1});
+        } else if (type == BreakType::page) {
+            AddText({&kPageBreak, 1});
+            TextWidth();
+        } else if (type == BreakType::column) {
+            // Hosts before this version have no column break.
+            if (HostVersion() >= kColumnBreakVersion)
+                AddText({&kColumnBreak, 1});
+            TextWidth();
+        }
+        break;
+    }
+    case ElementId::cr:
+        AddText({&kLineBreak, 1});
+        break;
+    case ElementId::softHyphen:
+        AddText({&kSoftHyphen, 1});
+        break;
+    case ElementId::noBreakHyphen:
+        AddText({&kHyphenMinus, 1});
+        break;
+    case ElementId::sym:
+        OnSym();
+        break;
+    default:
+        // Fields, instruction text, drawings, pictures and objects come with their own import.
+        break;
+    }
+}
+
+void CFImport::EndRunProps()
+{
+    SelectCharFont(u'\r');
+}
+
+bool CFImport::IsTextAccepted() const
+{
+    return !text_.chars.Has(CharPropFlag::Hidden) && !FieldSuppressesText();
+}
+
+void CFImport::AddText(std::u16string_view text)
+{
+    if (!IsTextAccepted())
+        return;
+    std::u16string& story = Story().Text();
+    const bool caps = text_.chars.Has(CharPropFlag::Caps);
+    for (char16_t c : text) {
+        if (IsReservedChar(c))
+            continue;
+        if (caps)
+            c = WCharToUpper(c);
+        story.push_back(SelectCharFont(c));
+    }
+    ApplyCharFormat(false);
+}
+
+void CFImport::EndText()
+{
+    text_.textTarget = nullptr;
+    SetTextHandler(nullptr);
+}
+
+void CFImport::OnCharacters(std::u16string_view text)
+{
+    if (text_.textTarget != nullptr && !text.empty())
+        text_.textTarget->append(text);
+}
+
+// ---- Symbols ----
+
+void CFImport::OnSym()
+{
+    std::uint32_t code = 0;
+    bool hasCode = false;
+    std::u16string_view face;
+    while (NextAttribute()) {
+        if (Attribute() == AttributeId::char_)
+            hasCode = ParseHex(AttributeValue(), code, 4);
+        else if (Attribute() == AttributeId::font)
+            face = AttributeValue();
+    }
+    if (!hasCode || code == 0 || face.empty())
+        return;
+    InsertSymbolChar(code, FindOrAddFontByName(face), 0);
+}
+
+void CFImport::InsertSymbolChar(std::uint32_t code, std::uint32_t font, std::uint32_t size)
+{
+    const CharProps saved = text_.chars;
+    if (font != 0) {
+        for (std::uint32_t& slot : text_.chars.fonts)
+            slot = font - 1;
+    }
+    // Symbol fonts put their characters in the private-use page F0xx, or below 256 when the font
+    // has the symbol character set; the host shows them as the 8-bit codes of the font.
+    const bool privateUse = code >= 0xF020 && code <= 0xF0FF;
+    const bool symbolByte = code < 0x100 && font != 0 && Font(font - 1).font.charSet == kSymbolCharset;
+    const char16_t c = privateUse || symbolByte ? WidenCp1252Byte(static_cast<std::uint8_t>(code & 0xFF))
+                                                : static_cast<char16_t>(code);
+    if (size != 0) {
+        text_.chars.size = size;
+        text_.chars.sizeCs = size;
+    }
+    ApplyCharFormat(false);
+    AddText({&c, 1});
+    ApplyCharFormat(false);
+    text_.chars = saved;
+}

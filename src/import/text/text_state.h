@@ -1,0 +1,69 @@
+// The paragraph and run state of the story being read: the properties in force, where the
+// current paragraph began, and the per-paragraph switches. ResetTextState returns all of it to
+// the start of a story, so that a part that ended early leaves nothing to the next one.
+#pragma once
+
+#include "hoststream/story.h"
+#include "import/text/char_props.h"
+#include "import/text/para_props.h"
+
+#include <cstdint>
+#include <optional>
+#include <string>
+
+// Left stops every `width` twips while they stay inside the host's range, then list ends.
+inline void FillDefaultTabStops(TabStop (&stops)[kTabStopCount], std::int32_t width)
+{
+    std::int64_t position = width;
+    for (TabStop& stop : stops) {
+        // A width that is not positive gives no stops at all.
+        const bool inRange = position > 0 && position < kTabListEnd;
+        stop.kind = static_cast<std::uint8_t>(TabKind::Left);
+        stop.position = static_cast<std::uint16_t>(inRange ? position : kTabListEnd);
+        position = inRange ? position + width : 0;
+    }
+}
+
+struct TextState
+{
+    TextState()
+    {
+        FillDefaultTabStops(defaultTabs, defaultTabWidth);
+        ClearParagraphList();
+    }
+
+    ParaProps para;
+    ParaProps defaultPara;
+    CharProps chars; // the run being read
+    CharProps defaultChars;
+    CharProps runBase;    // what every run of the paragraph starts from
+    CharProps markChars;  // w:rPr of w:pPr: the paragraph mark only
+    CharProps savedChars; // the run's properties while w:pPr's w:rPr is read
+
+    StoryParaFormat paraFormat; // the current paragraph's host format
+    std::int32_t defaultTabWidth = 720;
+    TabStop defaultTabs[kTabStopCount] = {};
+    std::int32_t textWidth = 0; // of the current section or text box
+
+    std::uint32_t paragraphStart = 0; // element number of the current w:p
+
+    bool storyClosed = false;          // the story's final paragraph (U+0000) is written
+    bool sectionBreakPending = false;  // the current w:pPr holds a w:sectPr that ends a section
+    bool markHasOwnProps = false;      // the current w:pPr held a w:rPr
+    bool paraPropsApplied = false;     // the paragraph's properties are final, its format built
+    bool styleDefaultsApplied = false; // the paragraph style is part of the current properties
+    bool styleTransfer = false;        // styles are being made into host formats: no story output
+    bool storyFinishing = false;       // the story is being finished: font changes commit nothing
+    std::uint32_t paragraphBits = 0;   // list and page-number switches, cleared after every paragraph
+
+    std::u16string* textTarget = nullptr;    // where OnCharacters appends
+    std::uint32_t committedLength = 0;       // story length at the last run commit
+    std::optional<std::uint32_t> windowText; // the window-text colour, asked once
+
+    // After every paragraph: no list in the format.
+    void ClearParagraphList()
+    {
+        paraFormat.list = ListAttributes{};
+        paraFormat.list.listKind = static_cast<std::uint16_t>(ListKind::None);
+    }
+};

@@ -1,0 +1,567 @@
+#include "import/text/value_readers.h"
+
+#include "frame/text_utils.h"
+#include "package/xml/vocabulary.h"
+#include "platform/system.h"
+
+#include <cmath>
+#include <limits>
+
+namespace {
+
+int HexDigit(char16_t c)
+{
+    if (c >= u'0' && c <= u'9')
+        return c - u'0';
+    if (c >= u'a' && c <= u'f')
+        return c - u'a' + 10;
+    if (c >= u'A' && c <= u'F')
+        return c - u'A' + 10;
+    return -1;
+}
+
+// RRGGBB as read to the COLORREF that keeps red in the lowest byte.
+constexpr std::uint32_t RgbToColorRef(std::uint32_t rgb)
+{
+    return ((rgb >> 16) & 0xFF) | (rgb & 0xFF00) | ((rgb & 0xFF) << 16);
+}
+
+std::int32_t ClampToInt32(std::int64_t v)
+{
+    if (v > std::numeric_limits<std::int32_t>::max())
+        return std::numeric_limits<std::int32_t>::max();
+    if (v < std::numeric_limits<std::int32_t>::min())
+        return std::numeric_limits<std::int32_t>::min();
+    return static_cast<std::int32_t>(v);
+}
+
+std::int32_t ClampToInt32(double v)
+{
+    // Also catches NaN, which compares false with everything.
+    if (!(v > -2147483648.0))
+        return std::numeric_limits<std::int32_t>::min();
+    if (!(v < 2147483647.0))
+        return std::numeric_limits<std::int32_t>::max();
+    return static_cast<std::int32_t>(v);
+}
+
+} // namespace
+
+// ---- Numbers and on/off ----
+
+bool ParseHex(std::u16string_view value, std::uint32_t& out, unsigned n)
+{
+    if (n == 0 || value.size() < n)
+        return false;
+    std::uint32_t v = 0;
+    for (unsigned i = 0; i < n; ++i) {
+        const int d = HexDigit(value[i]);
+        if (d < 0)
+            return false;
+        v = (v << 4) | static_cast<std::uint32_t>(d);
+    }
+    out = v;
+    return true;
+}
+
+bool ParseShortHex(std::u16string_view value, std::uint32_t& out, unsigned n)
+{
+    if (n == 0 || value.size() < n)
+        return false;
+    std::uint32_t v = 0;
+    for (unsigned i = 0; i < n; ++i) {
+        const int d = HexDigit(value[i]);
+        if (d < 0)
+            return false;
+        v = (v << 8) | static_cast<std::uint32_t>(d * 17);
+    }
+    out = v;
+    return true;
+}
+
+bool ReadInt(std::u16string_view value, std::int32_t& out)
+{
+    out = WStrToInt(value, false);
+    return true;
+}
+
+std::int32_t WStrValueToInt(std::u16string_view value)
+{
+    return WStrToInt(value, true);
+}
+
+bool ParseOnOff(std::u16string_view value, bool& out)
+{
+    switch (FindName<OnOffValue>(value)) {
+    case OnOffValue::n0:
+    case OnOffValue::false_:
+    case OnOffValue::off:
+        out = false;
+        return true;
+    case OnOffValue::n1:
+    case OnOffValue::on:
+    case OnOffValue::true_:
+        out = true;
+        return true;
+    default:
+        return false;
+    }
+}
+
+bool ParseOnOffDefaultTrue(std::u16string_view value)
+{
+    bool on = true;
+    ParseOnOff(value, on);
+    return on;
+}
+
+bool ParseXmlBoolean(std::u16string_view value, bool& out)
+{
+    if (value == u"0" || value == u"false") {
+        out = false;
+        return true;
+    }
+    if (value == u"1" || value == u"true") {
+        out = true;
+        return true;
+    }
+    return false;
+}
+
+std::int32_t ParseCssLength(std::u16string_view value, std::uint32_t dpi, CssUnit unit)
+{
+    std::size_t i = 0;
+    bool negative = false;
+    if (i < value.size() && (value[i] == u'-' || value[i] == u'+'))
+        negative = value[i++] == u'-';
+
+    // Digits beyond what a length can mean saturate instead of wrapping.
+    constexpr std::int64_t kIntegerCap = std::int64_t{1} << 50;
+    std::int64_t integer = 0;
+    bool integerDigits = false;
+    double number = 0;
+    for (; i < value.size() && value[i] >= u'0' && value[i] <= u'9'; ++i) {
+        integerDigits = true;
+        const int d = value[i] - u'0';
+        integer = integer >= kIntegerCap ? kIntegerCap : integer * 10 + d;
+        number = number * 10 + d;
+    }
+    bool floating = false;
+    if (i < value.size() && value[i] == u'.') {
+        floating = true;
+        ++i;
+        double scale = 0.1;
+        for (; i < value.size() && value[i] >= u'0' && value[i] <= u'9'; ++i) {
+            number += (value[i] - u'0') * scale;
+            scale /= 10;
+        }
+    } else if (!integerDigits) {
+        return 0;
+    }
+    // An exponent needs a digit, so that units beginning with "e" (em, ex) stay units.
+    if (i < value.size() && (value[i] == u'e' || value[i] == u'E')) {
+        std::size_t j = i + 1;
+        bool expNegative = false;
+        if (j < value.size() && (value[j] == u'-' || value[j] == u'+'))
+            expNegative = value[j++] == u'-';
+        if (j < value.size() && value[j] >= u'0' && value[j] <= u'9') {
+            int exponent = 0;
+            for (; j < value.size() && value[j] >= u'0' && value[j] <= u'9'; ++j)
+                exponent = exponent >= 1000 ? 1000 : exponent * 10 + (value[j] - u'0');
+            number *= std::pow(10.0, expNegative ? -exponent : exponent);
+            floating = true;
+            i = j;
+        }
+    }
+
+    if (i < value.size() && unit != CssUnit::AsIs)
+        unit = static_cast<CssUnit>(FindName<VmlLengthUnit>(value.substr(i)));
+
+    std::int64_t twips = 0;
+    if (!floating) {
+        const std::int64_t v = integer;
+        switch (unit) {
+        case CssUnit::Emu:
+            twips = (v + 317) / 635;
+            break;
+        case CssUnit::AsIs:
+            twips = v;
+            break;
+        case CssUnit::Cm:
+            twips = (v * 144000 + 127) / 254;
+            break;
+        case CssUnit::Mm:
+            twips = (v * 14400 + 127) / 254;
+            break;
+        case CssUnit::In:
+            twips = v * 1440;
+            break;
+        case CssUnit::Pc:
+            twips = v * 240;
+            break;
+        case CssUnit::Pt:
+            twips = v * 20;
+            break;
+        case CssUnit::Px:
+            twips = dpi == 0 ? 0 : (v * 1440 + dpi / 2) / dpi;
+            break;
+        default: // %, em, ex and unknown units
+            twips = 0;
+            break;
+        }
+        return ClampToInt32(negative ? -twips : twips);
+    }
+
+    const double v = number;
+    double result = 0;
+    switch (unit) {
+    case CssUnit::Emu:
+        result = v / 635 + 0.5;
+        break;
+    case CssUnit::AsIs:
+        result = v + 0.5;
+        break;
+    case CssUnit::Cm:
+        result = v * 144000 / 254 + 0.5;
+        break;
+    case CssUnit::Mm:
+        result = v * 14400 / 254 + 0.5;
+        break;
+    case CssUnit::In:
+        result = v * 1440;
+        break;
+    case CssUnit::Pc:
+        result = v * 240;
+        break;
+    case CssUnit::Pt:
+        result = v * 20;
+        break;
+    case CssUnit::Px:
+        result = dpi == 0 ? 0 : v * 1440 / dpi + 0.5;
+        break;
+    default:
+        result = 0;
+        break;
+    }
+    return ClampToInt32(negative ? -result : result);
+}
+
+// ---- Colours ----
+
+bool ParseColor(std::u16string_view value, std::uint32_t& out)
+{
+    if (value == u"auto") {
+        out = kAutoColor;
+        return true;
+    }
+    return ParseHexColor(value, out);
+}
+
+bool ParseHexColor(std::u16string_view value, std::uint32_t& out)
+{
+    if (!value.empty() && value.front() == u'#')
+        value.remove_prefix(1);
+    if (value.size() <= 1)
+        return false;
+    std::uint32_t rgb = 0;
+    const bool ok = value.size() < 6 ? ParseShortHex(value, rgb, 3) : ParseHex(value, rgb, 6);
+    if (!ok)
+        return false;
+    out = RgbToColorRef(rgb);
+    return true;
+}
+
+bool ParseColorName(std::u16string_view value, std::uint32_t& out)
+{
+    const ColorName* found = FindPresetColor(value);
+    if (found == nullptr)
+        return false;
+    out = found->value;
+    return true;
+}
+
+std::int32_t FindBasicColorName(std::u16string_view value)
+{
+    // The sixteen colours of HTML 4, which VML accepts by name.
+    static constexpr const char16_t* const kBasicNames[] = {
+        u"aqua", u"black", u"blue",   u"fuchsia", u"gray",   u"green", u"lime",  u"maroon",
+        u"navy", u"olive", u"purple", u"red",     u"silver", u"teal",  u"white", u"yellow"};
+    if (BSearchWStrN(value, std::span(kBasicNames)) < 0)
+        return -1;
+    const ColorName* found = FindPresetColor(value);
+    return found == nullptr ? -1 : static_cast<std::int32_t>(found - kPresetColors);
+}
+
+bool ParseSystemColor(std::u16string_view value, std::uint32_t& out)
+{
+    const ColorName* found = FindSystemColor(value);
+    if (found == nullptr)
+        return false;
+    const std::optional<std::uint32_t> color = platform::GetSystemColor(static_cast<int>(found->value));
+    if (!color)
+        return false;
+    out = *color;
+    return true;
+}
+
+bool ParseHighlightColor(std::u16string_view value, std::uint32_t& out)
+{
+    const ColorName* found = FindHighlightColor(value);
+    if (found == nullptr)
+        return false;
+    out = found->value;
+    return true;
+}
+
+bool ParseVmlColor(std::u16string_view value, std::uint32_t& out)
+{
+    if (value.empty())
+        return false;
+    // A palette index in brackets follows the colour itself.
+    if (const std::size_t bracket = value.find(u'['); bracket != std::u16string_view::npos) {
+        value = value.substr(0, bracket);
+        while (!value.empty() && value.front() == u' ')
+            value.remove_prefix(1);
+        while (!value.empty() && value.back() == u' ')
+            value.remove_suffix(1);
+        if (value.empty())
+            return false;
+    }
+    if (value.front() == u'#')
+        return ParseHexColor(value, out);
+    if (const std::int32_t basic = FindBasicColorName(value); basic >= 0) {
+        out = kPresetColors[basic].value;
+        return true;
+    }
+    return ParseSystemColor(value, out);
+}
+
+// ---- Keywords ----
+
+std::uint32_t SetPageNumberFormat(std::u16string_view value)
+{
+    switch (const NumberFormat format = ReadKeyword<NumberFormat>(value)) {
+    case NumberFormat::decimal:
+    case NumberFormat::lowerLetter:
+    case NumberFormat::lowerRoman:
+    case NumberFormat::upperLetter:
+    case NumberFormat::upperRoman:
+        return static_cast<std::uint32_t>(format);
+    default:
+        return static_cast<std::uint32_t>(NumberFormat::decimal);
+    }
+}
+
+std::uint32_t NumberFormatCode(NumberFormat format)
+{
+    // The host's numbering codes, by number-format position.
+    static constexpr std::uint32_t kCodes[] = {23, 0, 4, 2, 255, 57, 3, 1};
+    static_assert(std::size(kCodes) == kIdCount<NumberFormat>);
+    const auto i = static_cast<std::int32_t>(format);
+    return i >= 0 && i < static_cast<std::int32_t>(std::size(kCodes)) ? kCodes[i] : 255;
+}
+
+std::int32_t SetThemeColorIndex(std::int32_t index)
+{
+    return index == -1 ? keyword::kThemeColorNone : index;
+}
+
+std::int32_t SetShadingPattern(std::int32_t index)
+{
+    return index >= -1 && index <= keyword::kShadingLast ? index : keyword::kShadingNone;
+}
+
+// ---- Shading, borders, widths ----
+
+void BorderSet::Init(std::int32_t style)
+{
+    for (Border& side : sides)
+        side = Border{style, 0, 0};
+}
+
+void BorderSet::Merge(const BorderSet& other)
+{
+    for (int i = 0; i < kBorderSideCount; ++i) {
+        if (other.sides[i].style != keyword::kBorderNotGiven)
+            sides[i] = other.sides[i];
+    }
+}
+
+bool BlendShading(std::uint32_t color, std::uint32_t& fill, std::int32_t pattern)
+{
+    if (pattern < 0 || pattern > keyword::kShadingLast)
+        return false;
+    // The foreground's share of each pattern, in thousandths, by pattern position.
+    static_assert(kIdCount<ShadingPattern> == keyword::kShadingLast + 1);
+    static constexpr std::uint16_t kShare[keyword::kShadingLast + 1] = {
+        0,   0,   0,   0,   0,   0,   100, 125, 150, 200, 250, 300,  350, 375, 400, 450, 50, 500, 550,
+        600, 625, 650, 700, 750, 800, 850, 875, 900, 950, 0,   1000, 0,   0,   0,   0,   0,  0,   0};
+    const std::uint32_t p = kShare[pattern];
+    if (p == 0)
+        return false;
+    std::uint32_t blended = 0;
+    for (int shift = 0; shift <= 16; shift += 8) {
+        const std::uint32_t f = (fill >> shift) & 0xFF;
+        const std::uint32_t c = (color >> shift) & 0xFF;
+        blended |= ((f * (1000 - p) + c * p) / 1000) << shift;
+    }
+    fill = blended;
+    return true;
+}
+
+std::uint32_t ShadingColor(const ShadingSpec& shading, std::uint32_t none, std::uint32_t windowText)
+{
+    const std::uint32_t color = shading.color == kAutoColor ? windowText : shading.color;
+    std::uint32_t fill = shading.fill;
+    switch (shading.pattern) {
+    case keyword::kShadingNone:
+        return none;
+    case keyword::kShadingClear:
+    case keyword::kShadingNil:
+        return fill == kAutoColor ? none : fill;
+    case keyword::kShadingSolid:
+        return color;
+    default:
+        break;
+    }
+    const std::uint32_t unblended = fill;
+    if (fill == kAutoColor)
+        fill = kColorWhite;
+    if (BlendShading(color, fill, shading.pattern))
+        return fill;
+    return unblended == kAutoColor ? none : unblended;
+}
+
+std::uint32_t BorderWidthTwips(const Border& border)
+{
+    // Widths are eighths of a point; a line style draws one, two or three of them.
+    const std::int64_t w = border.width;
+    const auto twips = [w](std::int64_t perEighth) {
+        return static_cast<std::uint32_t>(ClampToInt32((w * perEighth + 4) / 8));
+    };
+    switch (border.style) {
+    case keyword::kBorderNotGiven:
+    case -1:
+    case keyword::kBorderNil:
+    case keyword::kBorderNone:
+        return 0;
+    case keyword::kBorderDouble:
+        return w == 0 ? 30 : twips(40);
+    case keyword::kBorderThick:
+        return w == 0 ? 15 : twips(40);
+    case keyword::kBorderTriple:
+        return w == 0 ? 45 : twips(60);
+    default:
+        return w == 0 ? 15 : twips(20);
+    }
+}
+
+std::int32_t WidthToTwips(const WidthPair& width, std::int32_t base)
+{
+    if (width.value == 0)
+        return 0;
+    switch (width.type) {
+    case WidthType::dxa:
+        return width.value;
+    case WidthType::pct:
+        return base == 0 ? 0 : ClampToInt32((std::int64_t{width.value} * base + 2500) / 5000);
+    default:
+        return 0;
+    }
+}
+
+std::int32_t SetTableWidth(WidthPair& width, std::int32_t baseWidth)
+{
+    const bool known =
+        width.type == WidthType::auto_ || width.type == WidthType::dxa || width.type == WidthType::pct;
+    const bool sized = width.type == WidthType::auto_ || width.value > 0;
+    if (!known || !sized)
+        width = WidthPair{WidthType::auto_, 0};
+    return WidthToTwips(width, baseWidth);
+}
+
+// ---- Record readers ----
+
+void ReadShadingAttribute(ShadingSpec& shading, AttributeId attribute, std::u16string_view value)
+{
+    const auto themeByte = [value](std::int32_t& field) {
+        std::uint32_t v = 0;
+        field = ParseHex(value, v, 2) ? static_cast<std::int32_t>(v) : -1;
+    };
+    const auto themeColour = [value](std::int32_t& field) {
+        const ThemeColor read = ReadThemeColor(value);
+        field = IsValidId(read) ? keyword::Pos(read) : keyword::kThemeColorNone;
+    };
+    switch (attribute) {
+    case AttributeId::val:
+        shading.pattern = keyword::Pos(ReadKeyword<ShadingPattern>(value));
+        break;
+    case AttributeId::color:
+        shading.color = kAutoColor;
+        ParseColor(value, shading.color);
+        break;
+    case AttributeId::fill:
+        shading.fill = kAutoColor;
+        ParseColor(value, shading.fill);
+        break;
+    case AttributeId::themeColor:
+        themeColour(shading.themeColor);
+        break;
+    case AttributeId::themeFill:
+        themeColour(shading.themeFill);
+        break;
+    case AttributeId::themeShade:
+        themeByte(shading.themeShade);
+        break;
+    case AttributeId::themeTint:
+        themeByte(shading.themeTint);
+        break;
+    case AttributeId::themeFillShade:
+        themeByte(shading.themeFillShade);
+        break;
+    case AttributeId::themeFillTint:
+        themeByte(shading.themeFillTint);
+        break;
+    default:
+        break;
+    }
+}
+
+void ReadBorderAttribute(Border& border, AttributeId attribute, std::u16string_view value)
+{
+    switch (attribute) {
+    case AttributeId::val: {
+        const BorderStyle style = ReadKeyword<BorderStyle>(value);
+        border.style = IsValidId(style) ? keyword::Pos(style) : keyword::kBorderNone;
+        break;
+    }
+    case AttributeId::sz:
+        border.width = WStrToInt(value, false);
+        break;
+    case AttributeId::space:
+        // Points to twips.
+        border.space = ClampToInt32(std::int64_t{WStrToInt(value, false)} * 20);
+        break;
+    default:
+        break;
+    }
+}
+
+void ReadWidthAttribute(WidthPair& width, AttributeId attribute, std::u16string_view value)
+{
+    switch (attribute) {
+    case AttributeId::type: {
+        const WidthType type = ReadKeyword<WidthType>(value);
+        if (IsValidId(type))
+            width.type = type;
+        else
+            width = BeginWidth();
+        break;
+    }
+    case AttributeId::w:
+        width.value = WStrToInt(value, true);
+        break;
+    default:
+        break;
+    }
+}

@@ -1,0 +1,112 @@
+// A namespace-aware XML reader that hands its events out as UTF-16.
+//
+// Every name and value is a counted view into a buffer that the reader reuses, valid only for the
+// length of the callback that receives it. A document type declaration is refused as an XML
+// error, so no entity is ever declared, loaded or expanded. The reader is reusable: one object
+// parses any number of documents, one at a time.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <memory>
+#include <span>
+#include <string_view>
+#include <vector>
+
+namespace platform {
+
+// A name as the document wrote it, with its namespace resolved.
+struct SaxName
+{
+    std::u16string_view uri;       // empty when the name has no namespace
+    std::u16string_view local;     // empty for a namespace declaration
+    std::u16string_view qualified; // prefix:local as written, or local alone
+    // The same number for every name of one namespace binding, and never the same for two
+    // bindings in the reader's life: a key for remembering what a URI means. 0 when unknown.
+    std::uint64_t uriId = 0;
+};
+
+struct SaxAttribute
+{
+    SaxName name;
+    std::u16string_view value;
+};
+
+// The attributes of one element start, in document order. The element's own namespace
+// declarations come first, as attributes with an empty URI and local name whose qualified name is
+// xmlns or xmlns:prefix and whose value is the namespace URI.
+class SaxAttributes
+{
+public:
+    explicit SaxAttributes(std::span<const SaxAttribute> items) : items_(items) {}
+    std::int32_t Count() const { return static_cast<std::int32_t>(items_.size()); }
+    const SaxAttribute& At(std::int32_t index) const { return items_[static_cast<std::size_t>(index)]; }
+    std::span<const SaxAttribute> All() const { return items_; }
+
+private:
+    std::span<const SaxAttribute> items_;
+};
+
+// One namespace binding in scope; the default namespace has an empty prefix. An undeclared
+// default namespace (xmlns="") is a binding with an empty URI.
+struct SaxNamespace
+{
+    std::u16string_view prefix;
+    std::u16string_view uri;
+};
+
+// Receives the events of a parse. Returning false from an element or text event stops the parse.
+class SaxHandler
+{
+public:
+    virtual ~SaxHandler() = default;
+    virtual void StartDocument() {}
+    // Called only when the whole document was read.
+    virtual void EndDocument() {}
+    virtual bool StartElement(const SaxName& name, const SaxAttributes& attributes) = 0;
+    virtual bool EndElement(const SaxName& name) = 0;
+    // Adjacent character data arrives in one call, whatever the input's lines and references.
+    virtual bool Characters(std::u16string_view text) = 0;
+};
+
+enum class SaxStatus
+{
+    Complete, // the whole document was read
+    XmlError, // not well-formed, a document type declaration, or an encoding the reader lacks
+    Stopped,  // a handler asked to stop
+};
+
+// How a parse ended; for an XML error, where it was found (1-based line and column, 0-based byte).
+struct SaxResult
+{
+    SaxStatus status = SaxStatus::Complete;
+    std::uint64_t line = 0;
+    std::uint64_t column = 0;
+    std::uint64_t byteOffset = 0;
+    const char* message = ""; // a static text naming the error, empty when there is none
+};
+
+class SaxReader
+{
+public:
+    SaxReader();
+    ~SaxReader();
+    SaxReader(const SaxReader&) = delete;
+    SaxReader& operator=(const SaxReader&) = delete;
+
+    // Parses one whole document. Raises std::bad_alloc when the parser cannot be had.
+    SaxResult Parse(std::span<const std::uint8_t> document, SaxHandler& handler);
+
+    // The namespace bindings in scope at the current event, outermost first; a prefix bound
+    // again further in appears once per binding, the innermost last. Valid during a callback.
+    std::span<const SaxNamespace> InScopeNamespaces() const;
+    // The URI that a prefix (empty: the default namespace) is bound to at the current event;
+    // false when it is bound to none.
+    bool FindNamespace(std::u16string_view prefix, std::u16string_view& uri) const;
+
+private:
+    struct Impl;
+    std::unique_ptr<Impl> impl_;
+};
+
+} // namespace platform

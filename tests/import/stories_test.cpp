@@ -1,0 +1,291 @@
+// The stories of a document as the host receives them: the main story with its sections, and the
+// header and footer stories that each section holds or shares.
+#include "frame/error.h"
+#include "import/text/imported_document.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+
+namespace {
+
+const std::u16string kEnd(1, u'\0');
+
+std::string TextParagraph(const std::string& text)
+{
+    return "<w:p><w:r><w:t>" + text + "</w:t></w:r></w:p>";
+}
+
+std::string Reference(const char* element, const char* type, const std::string& id)
+{
+    return std::string("<w:") + element + (type ? std::string(" w:type=\"") + type + "\"" : "") + " r:id=\"" +
+           id + "\"/>";
+}
+
+std::u16string StoryText(ImportedDocument& doc, std::size_t section, SectionStory story)
+{
+    const CFTextBlock* block = doc.Story(section, story);
+    return block == nullptr ? u"(none)" : std::u16string(block->Text());
+}
+
+FilterResult ImportResult(const DocxBuilder& docx)
+{
+    try {
+        ImportedDocument doc(docx);
+    } catch (const CFError& error) {
+        return error.Result();
+    }
+    return FilterResult::Ok;
+}
+
+TEST(Stories, SectionsCarryTheirPageSetupAndColumns)
+{
+    DocxBuilder docx;
+    docx.Body(
+        TextParagraph("first") +
+        "<w:p><w:pPr><w:sectPr><w:pgSz w:w=\"16838\" w:h=\"11906\" w:orient=\"landscape\"/>"
+        "<w:pgMar w:top=\"-1000\" w:right=\"800\" w:bottom=\"900\" w:left=\"700\" w:header=\"400\" "
+        "w:footer=\"300\" "
+        "w:gutter=\"50\"/><w:cols w:num=\"2\" w:space=\"500\" w:sep=\"1\"/><w:type w:val=\"continuous\"/>"
+        "</w:sectPr></w:pPr></w:p>" +
+        TextParagraph("second") +
+        "<w:sectPr><w:cols w:equalWidth=\"0\"><w:col w:w=\"3000\" w:space=\"400\"/><w:col w:w=\"0\"/>"
+        "<w:col w:w=\"5000\"/></w:cols></w:sectPr>");
+    ImportedDocument doc(docx);
+    // The empty paragraph that ends the first section after text is not written.
+    EXPECT_EQ(doc.Text(), u"first\nsecond\n" + kEnd);
+    ASSERT_EQ(doc.sections.size(), 2u);
+
+    const SectionHeader& first = doc.sections[0].header;
+    EXPECT_EQ(first.pageWidth, 16838u);
+    EXPECT_EQ(first.pageHeight, 11906u);
+    EXPECT_EQ(first.margins[static_cast<int>(MarginSide::Left)], 700);
+    EXPECT_EQ(first.margins[static_cast<int>(MarginSide::Top)], 1000);
+    EXPECT_EQ(first.margins[static_cast<int>(MarginSide::Right)], 800);
+    EXPECT_EQ(first.margins[static_cast<int>(MarginSide::Bottom)], 900);
+    EXPECT_EQ(first.distances[static_cast<int>(SectionStory::Header)], 400);
+    EXPECT_EQ(first.distances[static_cast<int>(SectionStory::FirstFooter)], 300);
+    EXPECT_TRUE(HasFlag(first.sectionFlags, SectionFlag::Landscape));
+    EXPECT_TRUE(HasFlag(first.sectionFlags, SectionFlag::StartContinuous));
+    EXPECT_EQ(doc.sections[0].columns.columnCount, 2);
+    EXPECT_EQ(doc.sections[0].columns.columnSpacing, 500u);
+    EXPECT_NE(doc.sections[0].columns.lineBetween, 0);
+
+    // The second section starts again from the defaults; a w:col without a width is skipped.
+    const HostSectionEntry& second = doc.sections[1];
+    EXPECT_EQ(second.header.pageWidth, 12240u);
+    EXPECT_TRUE(HasFlag(second.header.sectionFlags, SectionFlag::Portrait));
+    ASSERT_EQ(second.columns.columnCount, 2);
+    EXPECT_EQ(second.ColumnWidth(0), 3000u);
+    EXPECT_EQ(second.ColumnWidth(1), 5000u);
+    EXPECT_EQ(second.ColumnGap(0), 400u);
+
+    // The document takes the first section's page.
+    EXPECT_EQ(doc.Settings().pageWidth, 16838u);
+    EXPECT_EQ(doc.Settings().margins[static_cast<int>(MarginSide::Top)], 1000);
+
+    // Each section's text is referenced from the main block.
+    const std::span<const SectionRefRecord> refs = doc.Main().SectionRefs();
+    ASSERT_EQ(refs.size(), 2u);
+    EXPECT_EQ(refs[0].section, 1);
+    EXPECT_EQ(refs[0].first, 1);
+    EXPECT_EQ(refs[0].last, 6);
+    EXPECT_EQ(refs[1].section, 2);
+    EXPECT_EQ(refs[1].first, 7);
+}
+
+TEST(Stories, BodyWithoutSectionPropertiesGetsOneDefaultSection)
+{
+    DocxBuilder docx;
+    docx.Body(TextParagraph("only"));
+    const ImportedDocument doc(docx, 1400);
+    ASSERT_EQ(doc.sections.size(), 1u);
+    EXPECT_EQ(doc.sections[0].header.pageWidth, 12240u);
+    EXPECT_EQ(doc.sections[0].header.pageHeight, 15840u);
+    EXPECT_EQ(doc.Settings().pageWidth, 12240u);
+    EXPECT_EQ(doc.Settings().margins[static_cast<int>(MarginSide::Left)], 1440);
+}
+
+TEST(Stories, EmptyParagraphThatEndsASectionIsKeptOnlyWhenTheSectionIsOtherwiseEmpty)
+{
+    const std::string breakHere = "<w:p><w:pPr><w:sectPr/></w:pPr></w:p>";
+    const std::string last = "<w:sectPr/>";
+    struct Case
+    {
+        std::string body;
+        std::u16string text;
+    };
+    const Case cases[] = {
+        {TextParagraph("a") + breakHere + breakHere + TextParagraph("b") + last, u"a\n\nb\n" + kEnd},
+        {breakHere + TextParagraph("b") + last, u"\nb\n" + kEnd},
+        {TextParagraph("a") + breakHere + TextParagraph("b") + last, u"a\nb\n" + kEnd},
+    };
+    for (const Case& c : cases) {
+        DocxBuilder docx;
+        docx.Body(c.body);
+        EXPECT_EQ(ImportedDocument(docx).Text(), c.text);
+    }
+}
+
+TEST(Stories, TrailingParagraphsBelongToTheLastSection)
+{
+    // Without a w:sectPr in the body the last break inside a paragraph ends the last section,
+    // which also takes the paragraphs after it.
+    DocxBuilder docx;
+    docx.Body(TextParagraph("a") +
+              "<w:p><w:pPr><w:sectPr><w:pgSz w:w=\"10000\"/></w:sectPr></w:pPr>"
+              "<w:r><w:t>b</w:t></w:r></w:p>" +
+              TextParagraph("c"));
+    const ImportedDocument doc(docx);
+    ASSERT_EQ(doc.sections.size(), 1u);
+    EXPECT_EQ(doc.sections[0].header.pageWidth, 10000u);
+    const std::span<const SectionRefRecord> refs = doc.Main().SectionRefs();
+    ASSERT_EQ(refs.size(), 1u);
+    EXPECT_EQ(refs[0].first, 1);
+    EXPECT_EQ(refs[0].last, doc.Main().Text().size());
+}
+
+TEST(Stories, HeadersAndFootersOfEachKind)
+{
+    DocxBuilder docx;
+    const std::string header = docx.AddHeader(TextParagraph("header"));
+    const std::string first = docx.AddHeader(TextParagraph("first"));
+    const std::string even = docx.AddHeader(TextParagraph("even"));
+    const std::string footer = docx.AddFooter(TextParagraph("foot") + TextParagraph("er"));
+    docx.Body(TextParagraph("body") + "<w:sectPr>" + Reference("headerReference", "default", header) +
+              Reference("headerReference", "first", first) + Reference("headerReference", "even", even) +
+              Reference("footerReference", "default", footer) + "<w:titlePg/></w:sectPr>");
+    ImportedDocument doc(docx);
+    ASSERT_EQ(doc.sections.size(), 1u);
+    // A header or footer story closes its last paragraph with the final mark itself.
+    EXPECT_EQ(StoryText(doc, 0, SectionStory::Header), u"header" + kEnd);
+    EXPECT_EQ(StoryText(doc, 0, SectionStory::FirstHeader), u"first" + kEnd);
+    EXPECT_EQ(StoryText(doc, 0, SectionStory::Footer), u"foot\ner" + kEnd);
+    EXPECT_EQ(doc.sections[0].header.contentKinds & 0xF, 0x1 | 0x2 | 0x4 | 0x8);
+    // The title page has no footer of its own, so it gets an empty one; the even page nothing.
+    EXPECT_EQ(StoryText(doc, 0, SectionStory::FirstFooter), kEnd);
+    EXPECT_EQ(doc.Text(), u"body\n" + kEnd);
+}
+
+TEST(Stories, FirstPageHeaderNeedsATitlePage)
+{
+    DocxBuilder docx;
+    const std::string first = docx.AddHeader(TextParagraph("first"));
+    docx.Body(TextParagraph("body") + "<w:sectPr>" + Reference("headerReference", "first", first) +
+              Reference("headerReference", nullptr, first) + "</w:sectPr>");
+    ImportedDocument doc(docx);
+    EXPECT_EQ(doc.sections[0].header.contentKinds & 0xF, 0);
+}
+
+TEST(Stories, SectionsShareAHeaderThatIsReadOnce)
+{
+    DocxBuilder docx;
+    const std::string header = docx.AddHeader(TextParagraph("shared"));
+    const std::string other = docx.AddFooter(TextParagraph("own"));
+    const std::string ref = "<w:sectPr>" + Reference("headerReference", "default", header) + "</w:sectPr>";
+    docx.Body(TextParagraph("1") + "<w:p><w:pPr>" + ref + "</w:pPr></w:p>" + TextParagraph("2") +
+              "<w:p><w:pPr><w:sectPr/></w:pPr></w:p>" + TextParagraph("3") + "<w:sectPr>" +
+              Reference("footerReference", "default", other) + "</w:sectPr>");
+    ImportedDocument doc(docx);
+    ASSERT_EQ(doc.sections.size(), 3u);
+    EXPECT_EQ(StoryText(doc, 0, SectionStory::Header), u"shared" + kEnd);
+    const int slot = static_cast<int>(SectionStory::Header);
+    for (std::size_t i = 1; i < 3; ++i) {
+        SCOPED_TRACE(i);
+        // Later sections keep the earlier reference and point to the section that holds it.
+        EXPECT_EQ(doc.sections[i].blocks[slot].size(), 0u);
+        EXPECT_EQ(doc.sections[i].header.inheritFrom[slot], 1);
+        EXPECT_TRUE(HasFlag(doc.sections[i].header.sectionFlags, SectionFlag::InheritHeader));
+    }
+    EXPECT_EQ(StoryText(doc, 2, SectionStory::Footer), u"own" + kEnd);
+    EXPECT_EQ(doc.sections[1].header.inheritFrom[static_cast<int>(SectionStory::Footer)], 0);
+}
+
+TEST(Stories, AltChunkIsNotImported)
+{
+    DocxBuilder docx;
+    docx.Body("<w:altChunk r:id=\"rId99\"><w:p><w:r><w:t>hidden</w:t></w:r></w:p></w:altChunk>" +
+              TextParagraph("kept") + "<w:sdt><w:sdtPr/><w:sdtContent>" + TextParagraph("tag") +
+              "</w:sdtContent></w:sdt>");
+    EXPECT_EQ(ImportedDocument(docx).Text(), u"kept\ntag\n" + kEnd);
+}
+
+TEST(Stories, TableParagraphsAreReadInOrder)
+{
+    DocxBuilder docx;
+    docx.Body(
+        "<w:tbl><w:tblPr/><w:tblGrid><w:gridCol w:w=\"100\"/></w:tblGrid><w:tr><w:trPr/><w:tc><w:tcPr/>" +
+        TextParagraph("a") + "</w:tc><w:tc>" + TextParagraph("b") + "</w:tc></w:tr></w:tbl>" +
+        TextParagraph("after"));
+    EXPECT_EQ(ImportedDocument(docx).Text(), u"a\nb\nafter\n" + kEnd);
+}
+
+TEST(Stories, PageBackground)
+{
+    struct Case
+    {
+        const char* background;
+        std::uint32_t colour;
+    };
+    const Case cases[] = {
+        {"", kNoPageColour},
+        {"<w:background w:color=\"00FF00\"/>", 0x00FF00},
+        {"<w:background w:color=\"FF0000\"/>", 0x0000FF},
+        {"<w:background/>", kNoPageColour},
+        {"<w:background w:color=\"FF0000\"><v:background/></w:background>", kNoPageColour},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.background);
+        DocxBuilder docx;
+        docx.Document(std::string("<w:document ") + kDocxNamespaces + ">" + c.background + "<w:body>" +
+                      TextParagraph("x") + "</w:body></w:document>");
+        EXPECT_EQ(ImportedDocument(docx).Settings().pageColour, c.colour);
+    }
+}
+
+TEST(Stories, MainPartThatIsNoDocument)
+{
+    const std::string ns = kDocxNamespaces;
+    struct Case
+    {
+        const char* what;
+        std::string document;
+        FilterResult result;
+    };
+    const Case cases[] = {
+        {"another root", "<w:body " + ns + "/>", FilterResult::BadInput},
+        {"no body", "<w:document " + ns + "/>", FilterResult::BadInput},
+        {"cut short", "<w:document " + ns + "><w:body><w:p><w:r><w:t>te", FilterResult::BadInput},
+        {"a second body is ignored",
+         "<w:document " + ns + "><w:body>" + TextParagraph("a") + "</w:body><w:body>" + TextParagraph("b") +
+             "</w:body></w:document>",
+         FilterResult::Ok},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        DocxBuilder docx;
+        docx.Document(c.document);
+        EXPECT_EQ(ImportResult(docx), c.result);
+    }
+    DocxBuilder missing;
+    missing.Body(TextParagraph("x")).Without("word/document.xml");
+    EXPECT_EQ(ImportResult(missing), FilterResult::General);
+}
+
+TEST(Stories, DamagedHeaderKeepsWhatWasRead)
+{
+    DocxBuilder docx;
+    docx.Body(TextParagraph("body") +
+              "<w:sectPr><w:headerReference w:type=\"default\" r:id=\"rIdH\"/></w:sectPr>");
+    docx.MainRelationship("rIdH", "header", "header9.xml");
+    docx.Part("word/header9.xml",
+              std::string("<w:hdr ") + kDocxNamespaces +
+                  "><w:p><w:r><w:t>kept</w:t></w:r></w:p><w:p><w:r><w:t>cut</w:t></w:r><w:r <broken",
+              docx_type::Word("header+xml"));
+    ImportedDocument doc(docx);
+    // The paragraph left open is ended and the story written.
+    EXPECT_EQ(StoryText(doc, 0, SectionStory::Header), u"kept\ncut\n" + kEnd);
+    EXPECT_EQ(doc.Text(), u"body\n" + kEnd);
+}
+
+} // namespace

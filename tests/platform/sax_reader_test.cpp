@@ -1,0 +1,202 @@
+#include "platform/xml/sax_reader.h"
+
+#include <gtest/gtest.h>
+
+#include <stdexcept>
+#include <string>
+#include <vector>
+
+using platform::SaxAttributes;
+using platform::SaxName;
+using platform::SaxReader;
+using platform::SaxResult;
+using platform::SaxStatus;
+
+namespace {
+
+std::string Narrow(std::u16string_view text)
+{
+    std::string out;
+    for (char16_t c : text)
+        out += c < 0x80 ? static_cast<char>(c) : '?';
+    return out;
+}
+
+std::span<const std::uint8_t> Bytes(std::string_view text)
+{
+    return {reinterpret_cast<const std::uint8_t*>(text.data()), text.size()};
+}
+
+// Records every event as a line of text.
+class Recorder : public platform::SaxHandler
+{
+public:
+    explicit Recorder(const SaxReader* reader = nullptr) : reader_(reader) {}
+
+    std::vector<std::string> events;
+    std::u16string lastText;
+    int stopAtStart = -1;  // return false from this start (0-based)
+    int throwAtStart = -1; // raise from this start
+    int starts = 0;
+    std::vector<std::string> scopes; // in-scope bindings at each start
+
+    void StartDocument() override { events.push_back("begin"); }
+    void EndDocument() override { events.push_back("end"); }
+
+    bool StartElement(const SaxName& name, const SaxAttributes& attributes) override
+    {
+        std::string line = "<" + Narrow(name.qualified) + " {" + Narrow(name.uri) + "}" + Narrow(name.local);
+        for (const auto& a : attributes.All())
+            line += " " + Narrow(a.name.qualified) + "[" + Narrow(a.name.uri) + "|" + Narrow(a.name.local) +
+                    "]=" + Narrow(a.value);
+        events.push_back(line);
+        if (reader_ != nullptr) {
+            std::string scope;
+            for (const auto& binding : reader_->InScopeNamespaces())
+                scope += Narrow(binding.prefix) + "=" + Narrow(binding.uri) + ";";
+            scopes.push_back(scope);
+        }
+        const int index = starts++;
+        if (index == throwAtStart)
+            throw std::runtime_error("from a handler");
+        return index != stopAtStart;
+    }
+
+    bool EndElement(const SaxName& name) override
+    {
+        events.push_back(">" + Narrow(name.qualified));
+        return true;
+    }
+
+    bool Characters(std::u16string_view text) override
+    {
+        lastText = text;
+        events.push_back("'" + Narrow(text) + "'");
+        return true;
+    }
+
+private:
+    const SaxReader* reader_ = nullptr;
+};
+
+} // namespace
+
+TEST(SaxReader, ReportsResolvedNamesWithDeclarationsFirst)
+{
+    SaxReader reader;
+    Recorder recorder(&reader);
+    const SaxResult result = reader.Parse(Bytes(R"(<w:document xmlns:w="urn:w" xmlns="urn:d" a="1" w:b="2">)"
+                                                R"(<plain xmlns:x="urn:x"><x:leaf/></plain></w:document>)"),
+                                          recorder);
+    ASSERT_EQ(result.status, SaxStatus::Complete);
+    const std::vector<std::string> expected = {
+        "begin",
+        "<w:document {urn:w}document xmlns:w[|]=urn:w xmlns[|]=urn:d a[|a]=1 w:b[urn:w|b]=2",
+        "<plain {urn:d}plain xmlns:x[|]=urn:x",
+        "<x:leaf {urn:x}leaf",
+        ">x:leaf",
+        ">plain",
+        ">w:document",
+        "end",
+    };
+    EXPECT_EQ(recorder.events, expected);
+    const std::vector<std::string> scopes = {"w=urn:w;=urn:d;", "w=urn:w;=urn:d;x=urn:x;",
+                                             "w=urn:w;=urn:d;x=urn:x;"};
+    EXPECT_EQ(recorder.scopes, scopes);
+}
+
+TEST(SaxReader, DeliversAdjacentCharacterDataAtOnceAsUtf16)
+{
+    SaxReader reader;
+    Recorder recorder;
+    // Two-, three- and four-byte UTF-8, a reference, a character reference, CDATA and a line end.
+    const std::string xml = "<t>a\xC3\xA9\xE2\x82\xAC\xF0\x9F\x98\x80&amp;&#x41;<![CDATA[<x>]]>\r\nz</t>";
+    ASSERT_EQ(reader.Parse(Bytes(xml), recorder).status, SaxStatus::Complete);
+    EXPECT_EQ(recorder.lastText, u"a\u00E9\u20AC\U0001F600&A<x>\nz");
+    EXPECT_EQ(recorder.events.size(), 5u); // begin, start, one text, end, end of document
+}
+
+TEST(SaxReader, ReadsUtf16WithByteOrderMark)
+{
+    const std::u16string text = u"\uFEFF<a b=\"\u00E9\"/>";
+    std::vector<std::uint8_t> bytes;
+    for (char16_t c : text) {
+        bytes.push_back(static_cast<std::uint8_t>(c & 0xFF));
+        bytes.push_back(static_cast<std::uint8_t>(c >> 8));
+    }
+    SaxReader reader;
+    Recorder recorder;
+    ASSERT_EQ(reader.Parse(bytes, recorder).status, SaxStatus::Complete);
+    EXPECT_EQ(recorder.events[1], "<a {}a b[|b]=?");
+}
+
+TEST(SaxReader, RefusesDocumentTypesAndBadXmlWithoutFurtherEvents)
+{
+    struct Case
+    {
+        const char* what;
+        std::string xml;
+        std::uint64_t line;
+    };
+    const Case cases[] = {
+        {"internal subset with entities",
+         "<?xml version=\"1.0\"?>\n<!DOCTYPE r [<!ENTITY a \"aaaaaaaa\"><!ENTITY b "
+         "\"&a;&a;&a;&a;\">]>\n<r>&b;</r>",
+         2},
+        {"external entity", "<!DOCTYPE r SYSTEM \"file:///etc/passwd\"><r/>", 1},
+        {"undeclared entity", "<r>\n<a>&ent;</a></r>", 2},
+        {"unclosed element", "<r><a></r>", 1},
+        {"unbound prefix", "<r><q:a/></r>", 1},
+        {"empty document", "", 1},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        SaxReader reader;
+        Recorder recorder;
+        const SaxResult result = reader.Parse(Bytes(c.xml), recorder);
+        EXPECT_EQ(result.status, SaxStatus::XmlError);
+        EXPECT_EQ(result.line, c.line);
+        EXPECT_NE(std::string(result.message), "");
+        EXPECT_NE(recorder.events.back(), "end");
+        for (const std::string& event : recorder.events)
+            EXPECT_EQ(event.find("aaaa"), std::string::npos) << "an entity was expanded";
+    }
+}
+
+TEST(SaxReader, DeliversTheTextReadBeforeAnXmlError)
+{
+    SaxReader reader;
+    Recorder recorder;
+    EXPECT_EQ(reader.Parse(Bytes("<r><t>kept</t><t>cut"), recorder).status, SaxStatus::XmlError);
+    const std::vector<std::string> expected = {"begin", "<r {}r", "<t {}t", "'kept'",
+                                               ">t",    "<t {}t", "'cut'"};
+    EXPECT_EQ(recorder.events, expected);
+}
+
+TEST(SaxReader, StopsWhenAHandlerAsksAndIsReusable)
+{
+    SaxReader reader;
+    Recorder stopping;
+    stopping.stopAtStart = 1;
+    EXPECT_EQ(reader.Parse(Bytes("<r><a/><b/></r>"), stopping).status, SaxStatus::Stopped);
+    const std::vector<std::string> expected = {"begin", "<r {}r", "<a {}a"};
+    EXPECT_EQ(stopping.events, expected);
+
+    // The next document starts with nothing left of the first one: no stale bindings.
+    Recorder second(&reader);
+    ASSERT_EQ(reader.Parse(Bytes("<x:r xmlns:x=\"urn:x\"/>"), second).status, SaxStatus::Complete);
+    Recorder third(&reader);
+    ASSERT_EQ(reader.Parse(Bytes("<r/>"), third).status, SaxStatus::Complete);
+    EXPECT_EQ(third.scopes, std::vector<std::string>{""});
+}
+
+TEST(SaxReader, RaisesAHandlersExceptionAfterTheParserHasReturned)
+{
+    SaxReader reader;
+    Recorder raising;
+    raising.throwAtStart = 1;
+    EXPECT_THROW(reader.Parse(Bytes("<r><a/><b/></r>"), raising), std::runtime_error);
+    EXPECT_EQ(raising.events.back(), "<a {}a"); // nothing after the exception
+    Recorder next;
+    EXPECT_EQ(reader.Parse(Bytes("<r/>"), next).status, SaxStatus::Complete);
+}
