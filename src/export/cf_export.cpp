@@ -93,11 +93,6 @@ constexpr DefaultFont kDefaultFonts[] = {
     {u"Symbol", 0x12, FontCharset::Symbol},
 };
 
-// Cuts the output file at its current position, so that nothing it held behind the package stays.
-// The platform layer has no call for this yet: until it has, the file keeps whatever stood
-// beyond the end of the package.
-void CutFileAtPosition(platform::FileHandle) {}
-
 constexpr std::uint32_t kOptionsSize = sizeof(vk15_filter_options);
 constexpr std::uint16_t kDefaultTabWidth = 1134;
 
@@ -287,8 +282,9 @@ void CFExport::DeliverOutput()
         const platform::MemoryLock lock(run_.packageBytes);
         if (!lock)
             ThrowFilterError(FilterResult::OutOfMemory);
-        // What the file held behind its position is not part of the package.
-        CutFileAtPosition(run_.outputFile);
+        // What the file held behind its position is not part of the package. A host may also
+        // hand over a pipe or a device, which cannot be cut: the package is written all the same.
+        static_cast<void>(platform::FileSetEnd(run_.outputFile));
         if (!WriteAll(run_.outputFile, lock.Data(), run_.packageSize, 0))
             ThrowFilterError(FilterResult::WriteFailed);
     }

@@ -120,8 +120,9 @@ void CFExport::WriteDocument(CFXmlNode* node, std::uint32_t storyKind)
     ResetListCounters();
     if (run_.header.blockCount == 0)
         ThrowGeneralError();
+    // A frame's stream has not been walked before: its blocks must start inside it.
     if (run_.header.headerLength > run_.stream.size())
-        ThrowFilterError(FilterResult::BadInput);
+        ThrowGeneralError();
     walk_.sections = {};
     walk_.blocks.Start(run_.stream.subspan(run_.header.headerLength), run_.header.blockCount);
     WriteTextRange(*parent, storyKind, kWholeStory);
@@ -179,8 +180,9 @@ void CFExport::WriteBlock(CFXmlNode& parent, std::uint32_t storyKind, TextRange 
     while (walk.refIndex < walk.refs.size())
         TakeSectionRef(walk);
 
+    // The last section's properties close the body.
     if (mainText && walk.last)
-        WriteSectionProperties(&parent, std::max<std::uint32_t>(walk_.sections.sectionsBegun, 1));
+        WriteSectionProperties(&parent, static_cast<std::uint32_t>(sections_.records.size()));
     fonts_.blockMap.clear();
 }
 
@@ -432,19 +434,22 @@ void CFExport::EndParagraph(BlockWalk& walk, ParagraphWalk& paragraph)
                              paragraph.end >= walk.sectionEnd;
     if (sectionEnds) {
         walk.sectionEnd = kNoPosition;
+        const bool inCell = walk.container != &walk.parent;
+        // A section that ends with no text pending, after content such as a break, ends in a
+        // paragraph of its own, which carries the size of the text before it and, but for the last
+        // section, the section. An empty paragraph carries them itself: a further one would come
+        // back from the import as one more paragraph, and the document would grow with every
+        // round trip.
+        if (walk_.pending.empty() && !inCell && p->HasChildBesides(*pPr)) {
+            p = &AddW(walk.parent, ElementId::p);
+            pPr = &AddW(*p, ElementId::pPr);
+            WriteParagraphProperties(pPr, nullptr);
+            markSize = true;
+        }
         // The last section's properties close the body instead.
         const bool lastSection = walk_.sections.sectionsBegun >= sections_.records.size();
-        if (!lastSection) {
-            const bool inCell = walk.container != &walk.parent;
-            if (walk_.pending.empty() && !inCell) {
-                // The break gets a paragraph of its own, with the size of the text before it.
-                p = &AddW(walk.parent, ElementId::p);
-                pPr = &AddW(*p, ElementId::pPr);
-                WriteParagraphProperties(pPr, nullptr);
-                markSize = true;
-            }
+        if (!lastSection)
             sectionTarget = inCell ? &AddW(AddW(walk.parent, ElementId::p), ElementId::pPr) : pPr;
-        }
     }
 
     FlushText(p, walk_.pending, nullptr);

@@ -77,5 +77,8 @@ std::optional<std::uint32_t> FileWrite(FileHandle file, const void* buffer, std:
 std::optional<std::uint64_t> FilePosition(FileHandle file);
 // The file's size in bytes, or nothing.
 std::optional<std::uint64_t> FileSize(FileHandle file);
+// Cuts the file at its current position, so that nothing stays behind it; false when the file
+// cannot be cut there (an unknown handle, a pipe or a device).
+bool FileSetEnd(FileHandle file);
 
 } // namespace platform

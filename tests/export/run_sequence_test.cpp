@@ -7,8 +7,10 @@
 #include <gtest/gtest.h>
 
 #include <sys/mman.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstring>
 
 namespace {
@@ -85,28 +87,62 @@ TEST(ExportRun, MemoryOutputIsAnUnlockedHandleHoldingTheArchive)
     platform::MemFree(input);
 }
 
-TEST(ExportRun, FileOutputHoldsExactlyThePackage)
+TEST(ExportRun, FileOutputIsCutAtItsPositionAndHoldsThePackageFromThere)
+{
+    // Whatever the file held from its position on goes; what stood before the position stays.
+    const BuiltHostStream stream = OneBlock({u"Hello"}).Build();
+    const platform::MemoryHandle input = platform::MemFromBytes(stream.bytes);
+    for (const std::size_t position : {std::size_t{0}, std::size_t{7}}) {
+        FILE* file = std::tmpfile();
+        ASSERT_NE(file, nullptr);
+        const int fd = fileno(file);
+        const std::vector<std::uint8_t> old(100000, 0xEE); // far longer than the package
+        ASSERT_EQ(write(fd, old.data(), old.size()), static_cast<ssize_t>(old.size()));
+        ASSERT_EQ(lseek(fd, static_cast<off_t>(position), SEEK_SET), static_cast<off_t>(position));
+        const platform::FileHandle handle = platform::FileFromDescriptor(fd);
+        std::uint32_t size = 0;
+        // With a file the output handle address is not used.
+        ASSERT_EQ(RunExportGuarded(input, handle, nullptr, nullptr, &size), kOk) << position;
+        ASSERT_GT(size, 0u);
+
+        struct stat status = {};
+        ASSERT_EQ(fstat(fd, &status), 0);
+        EXPECT_EQ(static_cast<std::size_t>(status.st_size), position + size) << position;
+        std::vector<std::uint8_t> written(position + size);
+        ASSERT_EQ(pread(fd, written.data(), written.size(), 0), static_cast<ssize_t>(written.size()));
+        EXPECT_TRUE(std::all_of(written.begin(), written.begin() + static_cast<std::ptrdiff_t>(position),
+                                [](std::uint8_t b) { return b == 0xEE; }));
+        std::map<std::string, std::string> parts;
+        EXPECT_TRUE(
+            OpenArchive({written.begin() + static_cast<std::ptrdiff_t>(position), written.end()}, parts))
+            << position;
+        EXPECT_EQ(parts.count("word/document.xml"), 1u);
+        platform::FileRelease(handle);
+        std::fclose(file);
+    }
+    platform::MemFree(input);
+}
+
+TEST(ExportRun, FileThatCannotBeCutStillReceivesThePackage)
 {
     const BuiltHostStream stream = OneBlock({u"Hello"}).Build();
     const platform::MemoryHandle input = platform::MemFromBytes(stream.bytes);
-    FILE* file = std::tmpfile();
-    ASSERT_NE(file, nullptr);
-    const platform::FileHandle handle = platform::FileFromDescriptor(fileno(file));
+    int fds[2] = {-1, -1};
+    ASSERT_EQ(pipe(fds), 0);
+    const platform::FileHandle handle = platform::FileFromDescriptor(fds[1]);
     std::uint32_t size = 0;
-    // With a file the output handle address is not used.
+    // A small package fits in the pipe's buffer, so the write does not wait for a reader.
     ASSERT_EQ(RunExportGuarded(input, handle, nullptr, nullptr, &size), kOk);
-    ASSERT_GT(size, 0u);
-
-    std::vector<std::uint8_t> written(size + 1);
-    ASSERT_EQ(lseek(fileno(file), 0, SEEK_SET), 0);
-    ASSERT_EQ(read(fileno(file), written.data(), written.size()), static_cast<ssize_t>(size));
-    written.resize(size);
-    std::map<std::string, std::string> parts;
-    EXPECT_TRUE(OpenArchive(written, parts));
-    EXPECT_EQ(parts.count("word/document.xml"), 1u);
-
     platform::FileRelease(handle);
-    std::fclose(file);
+    close(fds[1]);
+    std::vector<std::uint8_t> received;
+    std::uint8_t chunk[4096];
+    for (ssize_t got; (got = read(fds[0], chunk, sizeof chunk)) > 0;)
+        received.insert(received.end(), chunk, chunk + got);
+    close(fds[0]);
+    EXPECT_EQ(received.size(), size);
+    std::map<std::string, std::string> parts;
+    EXPECT_TRUE(OpenArchive(received, parts));
     platform::MemFree(input);
 }
 

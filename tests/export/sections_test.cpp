@@ -255,23 +255,47 @@ TEST(ExportSections, StreamsWithOneSectionWriteItWithItsStories)
     }
 }
 
-TEST(ExportSections, AnEmptyParagraphEndingASectionGetsAParagraphOfItsOwn)
+TEST(ExportSections, OnlyAParagraphWithContentButNoPendingTextGetsAFurtherOne)
 {
-    // "A" (1-2), an empty paragraph (3) that ends section 1, then "B" in section 2.
-    HostStreamBuilder host;
-    TextBlockBuilder& block = host.Block();
-    block.FirstFormat({u"Arial", -240});
-    block.Paragraph(u"A").Paragraph(u"").Paragraph(u"B").SectionRef(1, 1, 3).SectionRef(2, 4, 5);
-    host.Section();
-    host.Section();
-    const ExportedPackage package = ExportToMemory(host.Build());
-    ASSERT_EQ(package.result, 0);
-    const std::string body = ElementText(Flat(package.Document()), "w:body");
-    // The empty paragraph, then the one that carries the break: its mark's size, then the section.
-    EXPECT_NE(body.find("<w:p><w:pPr/></w:p><w:p><w:pPr><w:rPr><w:sz w:val=\"24\"/></w:rPr><w:sectPr>"),
-              std::string::npos)
-        << body;
-    EXPECT_EQ(CountElements(body, "w:p"), 4);
+    // A section that ends after a break gets a further paragraph for its properties; an empty
+    // paragraph carries them itself, so that a round trip does not add a paragraph each time.
+    struct Case
+    {
+        const char* what;
+        const char16_t* ending; // the paragraph that ends section 1
+        bool lastSection;
+        int paragraphs;
+    };
+    const Case cases[] = {
+        {"an empty paragraph before another section", u"", false, 3},
+        {"an empty final paragraph", u"", true, 2},
+        {"a paragraph ending in a line break", u"x\x0B", false, 4},
+        {"a final paragraph ending in a line break", u"x\x0B", true, 3},
+    };
+    for (const Case& c : cases) {
+        HostStreamBuilder host;
+        TextBlockBuilder& block = host.Block();
+        block.FirstFormat({u"Arial", -240});
+        block.Paragraph(u"A").Paragraph(c.ending);
+        const std::uint16_t end = static_cast<std::uint16_t>(2 + std::u16string_view(c.ending).size() + 1);
+        if (c.lastSection) {
+            block.SectionRef(1, 1, end);
+        } else {
+            block.Paragraph(u"B").SectionRef(1, 1, end).SectionRef(2, end + 1, end + 2);
+            host.Section();
+        }
+        host.Section();
+        const ExportedPackage package = ExportToMemory(host.Build());
+        ASSERT_EQ(package.result, 0) << c.what;
+        const std::string body = ElementText(Flat(package.Document()), "w:body");
+        EXPECT_EQ(CountElements(body, "w:p"), c.paragraphs) << c.what << ": " << body;
+        EXPECT_EQ(CountElements(body, "w:sectPr"), c.lastSection ? 1 : 2) << c.what;
+        if (!c.lastSection) {
+            // The second paragraph element (or its further one) holds the first section.
+            const std::size_t firstSection = body.find("<w:sectPr>");
+            EXPECT_LT(firstSection, body.rfind("<w:p>")) << c.what << ": the section comes before \"B\"";
+        }
+    }
 }
 
 TEST(ExportSections, AParagraphWithTextCarriesTheSectionItEnds)

@@ -110,6 +110,11 @@ bool CFXmlNode::HasChildren() const
     return element_ != platform::XmlTree::kNoNode && Tree().HasChildren(element_);
 }
 
+bool CFXmlNode::HasChildBesides(const CFXmlNode& child) const
+{
+    return element_ != platform::XmlTree::kNoNode && Tree().HasChildBesides(element_, child.element_);
+}
+
 bool CFXmlNode::DropIfEmpty()
 {
     if (parent_ == nullptr || element_ == platform::XmlTree::kNoNode || Tree().HasChildren(element_))

@@ -52,6 +52,8 @@ public:
 
     // Whether a child was ever created here; dropped children still count.
     bool HasChildren() const;
+    // Whether the node has a child other than `child`.
+    bool HasChildBesides(const CFXmlNode& child) const;
     // Removes an element that has a parent and never had a child; true when it was removed. The node
     // has no element afterwards and must not be used again.
     bool DropIfEmpty();

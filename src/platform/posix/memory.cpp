@@ -248,4 +248,18 @@ std::optional<std::uint64_t> FileSize(FileHandle file)
     return static_cast<std::uint64_t>(status.st_size);
 }
 
+bool FileSetEnd(FileHandle file)
+{
+    const auto fd = Descriptor(file);
+    if (!fd)
+        return false;
+    const off_t position = ::lseek(*fd, 0, SEEK_CUR);
+    if (position < 0)
+        return false;
+    while (::ftruncate(*fd, position) != 0)
+        if (errno != EINTR)
+            return false;
+    return true;
+}
+
 } // namespace platform

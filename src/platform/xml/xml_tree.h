@@ -51,6 +51,12 @@ public:
 
     // Whether a child was ever added (dropped ones count).
     bool HasChildren(Node node) const { return elements_[node].firstChild != kNoNode; }
+    // Whether the node has a child other than `child`.
+    bool HasChildBesides(Node node, Node child) const
+    {
+        const Element& element = elements_[node];
+        return element.firstChild != kNoNode && (element.firstChild != child || element.lastChild != child);
+    }
     // Removes a childless element from the output for good.
     void Drop(Node node);
     bool IsDropped(Node node) const { return (elements_[node].flags & kDropped) != 0; }
