@@ -37,7 +37,10 @@ HostStreamLayout ReadHostStreamLayout(std::span<const std::uint8_t> stream)
     layout.extraCount = header.extraCount;
     layout.extraOffset = header.extraOffset;
 
-    // Everything below is found by walking the stream; a walk that leaves it is damage.
+    // Everything below is found by walking the stream; a walk that leaves it is damage. The
+    // blocks begin inside the stream even when the extra records lead past them.
+    if (layout.firstBlock > stream.size())
+        ThrowFilterError(FilterResult::General);
     std::size_t position = 0;
     if (layout.extraCount != 0) {
         if (layout.extraOffset > stream.size())
@@ -51,8 +54,6 @@ HostStreamLayout ReadHostStreamLayout(std::span<const std::uint8_t> stream)
         }
         position = layout.extraOffset + reader.Offset();
     } else {
-        if (layout.firstBlock > stream.size())
-            ThrowFilterError(FilterResult::General);
         CFTextBlock block;
         block.SetNext(stream.subspan(layout.firstBlock));
         for (std::uint32_t i = 0; i < layout.blockCount; ++i)

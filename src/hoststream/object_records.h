@@ -89,8 +89,8 @@ struct PictureSubHead
 };
 static_assert(sizeof(PictureSubHead) == 24);
 
-// Head of the archive that carries an embedded object's storage; the storage follows, then a
-// zero word.
+// Head of the archive that carries an embedded object's storage. The storage follows, then four
+// u32: two zeros and the object's width and height in screen pixels, which archiveSize leaves out.
 struct CQzobjItem
 {
     Le32 archiveSize; // storage size + 42

@@ -48,6 +48,24 @@ constexpr char16_t FoldAscii(char16_t unit)
     return unit >= u'a' && unit <= u'z' ? static_cast<char16_t>(unit - u'a' + u'A') : unit;
 }
 
+// A bookmark's name as its data holds it, up to its NUL, ASCII letters in upper case.
+std::u16string FoldedName(std::span<const std::uint8_t> data)
+{
+    std::u16string name;
+    for (std::size_t i = 0; i + 1 < data.size(); i += 2) {
+        auto unit = static_cast<char16_t>(data[i] | (data[i + 1] << 8));
+        if (unit == 0)
+            break;
+        name.push_back(FoldAscii(unit));
+    }
+    return name;
+}
+
+bool IsBookmark(const StoryMarkRecord& record)
+{
+    return record.kind == static_cast<std::uint8_t>(MarkKind::Bookmark);
+}
+
 } // namespace
 
 // ---- StoryCharFormat ----
@@ -85,7 +103,7 @@ TextBlockRecord MakeEmptyBlockRecord()
 bool StoryMarkBuffer::Contains(std::uint32_t id) const
 {
     auto found = idCount_.find(id);
-    return found != idCount_.end() && found->second != 0;
+    return found != idCount_.end() && found->second.count != 0;
 }
 
 void StoryMarkBuffer::Append(const MarkDescriptor& mark)
@@ -101,9 +119,57 @@ void StoryMarkBuffer::Append(const MarkDescriptor& mark)
     if (copy != 0 && mark.data != nullptr)
         std::memcpy(data_.data() + record.dataOffset, mark.data, copy);
     records_.push_back(record);
-    ++idCount_[record.id];
+    NoteAdded(records_.size() - 1);
+}
+
+void StoryMarkBuffer::NoteAdded(std::size_t index)
+{
+    const auto& record = records_[index];
+    auto& entry = idCount_[record.id];
+    ++entry.count;
+    entry.last = index;
     ++live_;
     liveData_ += record.dataLength;
+    if (IsBookmark(record))
+        ++bookmarkNames_[FoldedName(Data(record))];
+}
+
+void StoryMarkBuffer::NoteRemoved(const StoryMarkRecord& record)
+{
+    --live_;
+    liveData_ -= record.dataLength;
+    if (IsBookmark(record)) {
+        auto found = bookmarkNames_.find(FoldedName(Data(record)));
+        if (found != bookmarkNames_.end() && --found->second == 0)
+            bookmarkNames_.erase(found);
+    }
+}
+
+std::uint32_t StoryMarkBuffer::FindBookmark(std::u16string_view name) const
+{
+    if (name.empty())
+        return 0;
+    std::u16string folded(name);
+    for (auto& unit : folded)
+        unit = FoldAscii(unit);
+    auto found = bookmarkNames_.find(folded);
+    if (found == bookmarkNames_.end())
+        return 0;
+    auto matches = [&](const StoryMarkRecord& record) {
+        return !record.removed && IsBookmark(record) && FoldedName(Data(record)) == folded;
+    };
+    // The only bookmark of the name is usually the one just begun, so look from the back then;
+    // with several, the first one counts.
+    if (found->second == 1) {
+        for (auto it = records_.rbegin(); it != records_.rend(); ++it)
+            if (matches(*it))
+                return it->id;
+    } else {
+        for (const auto& record : records_)
+            if (matches(record))
+                return record.id;
+    }
+    return 0;
 }
 
 void StoryMarkBuffer::AppendRecord(const StoryMarkRecord& record, std::span<const std::uint8_t> data)
@@ -120,18 +186,18 @@ void StoryMarkBuffer::AppendRecord(const StoryMarkRecord& record, std::span<cons
 std::uint32_t StoryMarkBuffer::Remove(std::uint32_t id)
 {
     auto found = idCount_.find(id);
-    if (found == idCount_.end() || found->second == 0)
+    if (found == idCount_.end() || found->second.count == 0)
         return 0;
-    auto left = found->second;
+    auto left = found->second.count;
     auto removed = left;
-    // Marks are mostly removed soon after they were added, so look from the back.
-    for (auto it = records_.rbegin(); it != records_.rend() && left != 0; ++it) {
-        if (it->removed || it->id != id)
+    // The last record of the id is known; others of the same id stand before it.
+    for (auto index = found->second.last + 1; index-- > 0 && left != 0;) {
+        auto& record = records_[index];
+        if (record.removed || record.id != id)
             continue;
-        it->removed = true;
+        record.removed = true;
         --left;
-        --live_;
-        liveData_ -= it->dataLength;
+        NoteRemoved(record);
     }
     idCount_.erase(found);
     if (records_.size() > 2 * std::size_t{live_} + 64)
@@ -144,6 +210,7 @@ void StoryMarkBuffer::Clear()
     records_.clear();
     data_.clear();
     idCount_.clear();
+    bookmarkNames_.clear();
     live_ = 0;
     liveData_ = 0;
 }
@@ -154,9 +221,8 @@ void StoryMarkBuffer::RemoveAt(std::size_t index)
     if (record.removed)
         return;
     record.removed = true;
-    --live_;
-    liveData_ -= record.dataLength;
-    if (auto it = idCount_.find(record.id); it != idCount_.end() && --it->second == 0)
+    NoteRemoved(record);
+    if (auto it = idCount_.find(record.id); it != idCount_.end() && --it->second.count == 0)
         idCount_.erase(it);
 }
 
@@ -164,21 +230,21 @@ void StoryMarkBuffer::ReplaceRecords(std::vector<StoryMarkRecord> records)
 {
     std::vector<std::uint8_t> data;
     data.reserve(static_cast<std::size_t>(liveData_));
-    idCount_.clear();
-    live_ = 0;
-    liveData_ = 0;
     for (auto& record : records) {
         auto offset = static_cast<std::uint32_t>(data.size());
         data.insert(data.end(), data_.begin() + record.dataOffset,
                     data_.begin() + record.dataOffset + record.dataLength);
         record.dataOffset = offset;
         record.removed = false;
-        ++idCount_[record.id];
-        ++live_;
-        liveData_ += record.dataLength;
     }
     records_ = std::move(records);
     data_ = std::move(data);
+    idCount_.clear();
+    bookmarkNames_.clear();
+    live_ = 0;
+    liveData_ = 0;
+    for (std::size_t i = 0; i < records_.size(); ++i)
+        NoteAdded(i);
 }
 
 void StoryMarkBuffer::Compact()
@@ -506,25 +572,8 @@ void CFStory::RemoveMark(std::uint32_t id)
 
 std::uint32_t CFStory::TakeNamedMark(std::u16string_view name)
 {
-    if (name.empty())
-        return 0;
     FlushMarkOrder();
-    std::uint32_t id = 0;
-    marks_[1].ForEach([&](const StoryMarkRecord& record, std::span<const std::uint8_t> data) {
-        if (id != 0 || record.kind != static_cast<std::uint8_t>(MarkKind::Bookmark))
-            return;
-        std::size_t units = data.size() / 2;
-        std::size_t i = 0;
-        for (; i < units; ++i) {
-            auto unit = static_cast<char16_t>(data[2 * i] | (data[2 * i + 1] << 8));
-            if (unit == 0)
-                break;
-            if (i >= name.size() || FoldAscii(unit) != FoldAscii(name[i]))
-                return;
-        }
-        if (i == name.size() && i != 0)
-            id = record.id;
-    });
+    auto id = marks_[1].FindBookmark(name);
     if (id != 0)
         RemoveMark(id);
     return id;
@@ -597,6 +646,10 @@ void CFStory::RenumberMarks(std::uint32_t firstId)
             }
             records.push_back(record);
         }
+        // The new ids follow the text, so in their order the records follow their runs, as the
+        // cut of a long story expects; records that no run carries come last.
+        std::stable_sort(records.begin(), records.end(),
+                         [](const StoryMarkRecord& a, const StoryMarkRecord& b) { return a.id < b.id; });
         buffer.ReplaceRecords(std::move(records));
     }
     markSpansValid_ = false;

@@ -169,11 +169,28 @@ public:
     void ReplaceRecords(std::vector<StoryMarkRecord> records);
     // Drops the places of removed records.
     void Compact();
+    // The id of the first bookmark whose name is `name`, ASCII letters compared without case;
+    // 0 for none or an empty name.
+    std::uint32_t FindBookmark(std::u16string_view name) const;
 
 private:
+    // The record at `index` became live, or stopped being live.
+    void NoteAdded(std::size_t index);
+    void NoteRemoved(const StoryMarkRecord& record);
+
+    // How many live records an id has, and where the last of them stands.
+    struct IdEntry
+    {
+        std::uint32_t count = 0;
+        std::size_t last = 0;
+    };
+
     std::vector<StoryMarkRecord> records_;
     std::vector<std::uint8_t> data_;
-    std::unordered_map<std::uint32_t, std::uint32_t> idCount_;
+    std::unordered_map<std::uint32_t, IdEntry> idCount_;
+    // Live bookmarks by name, ASCII letters in upper case, so that a name that no bookmark has
+    // is answered without a walk.
+    std::unordered_map<std::u16string, std::uint32_t> bookmarkNames_;
     std::uint32_t live_ = 0;
     std::uint64_t liveData_ = 0;
 };

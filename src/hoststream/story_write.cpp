@@ -59,7 +59,9 @@ struct CFStory::Piece
     std::size_t row = 0;
     std::size_t cell = 0;
     std::size_t markFront[2] = {0, 0};
+    // In the story's positions; those before `firstCandidate` lie in pieces already cut off.
     std::vector<Candidate> candidates;
+    std::size_t firstCandidate = 0;
     bool split = false;
     // The mark that the last written piece ended with, by its id in the story and in the block.
     std::uint32_t lastMarkStory = 0;
@@ -68,6 +70,18 @@ struct CFStory::Piece
     explicit Piece(CFStory& owner) : story(owner) {}
 
     std::uint32_t End() const { return story.Length() - base; }
+    Candidate Relative(std::size_t index) const
+    {
+        return {candidates[index].position - base, candidates[index].rowEnd};
+    }
+    // Passes over the candidates that the cut leaves in the piece.
+    void DropCandidatesUpTo(std::uint32_t cut)
+    {
+        while (firstCandidate < candidates.size() && candidates[firstCandidate].position - base <= cut)
+            ++firstCandidate;
+        if (firstCandidate == candidates.size())
+            ThrowFilterError(FilterResult::General);
+    }
     char16_t At(std::uint32_t position) const { return story.text_[base + position - 1]; }
 
     void BuildCandidates()
@@ -113,13 +127,16 @@ struct CFStory::Piece
     std::uint32_t ChooseCut(bool& forced)
     {
         forced = false;
-        const auto& first = candidates.front();
+        if (firstCandidate >= candidates.size())
+            ThrowFilterError(FilterResult::General);
+        const Candidate first = Relative(firstCandidate);
         if (first.position < kCutWindowFirst) {
-            for (std::size_t i = 0;; ++i) {
-                if (candidates[i].position >= kCutWindowFirst)
-                    return candidates[i].position;
-                if (i + 1 == candidates.size() || candidates[i + 1].position > kCutWindowLast)
-                    return candidates[i].position;
+            for (auto i = firstCandidate;; ++i) {
+                auto position = Relative(i).position;
+                if (position >= kCutWindowFirst)
+                    return position;
+                if (i + 1 == candidates.size() || Relative(i + 1).position > kCutWindowLast)
+                    return position;
             }
         }
         if (first.rowEnd) {
@@ -516,14 +533,7 @@ void CFStory::WriteTextBlocks(std::vector<TextBlockRecord>& out)
             break;
         if (cut == 0)
             ThrowFilterError(FilterResult::General);
-        auto& candidates = cutter.candidates;
-        candidates.erase(std::remove_if(candidates.begin(), candidates.end(),
-                                        [&](const Piece::Candidate& c) { return c.position <= cut; }),
-                         candidates.end());
-        for (auto& candidate : candidates)
-            candidate.position -= cut;
-        if (candidates.empty())
-            ThrowFilterError(FilterResult::General);
+        cutter.DropCandidatesUpTo(cut);
 
         CFStory piece(*owner_);
         piece.notifyOwner_ = false;
@@ -613,7 +623,10 @@ void CFStory::WriteTextBlock(std::vector<TextBlockRecord>& out, bool lastPiece)
             }
         }
     }
-    std::uint16_t flags = ownerFlags & 0x1F;
+    // The character-format extensions are always written, so the flag that announces them is
+    // always set; tables that only later steps add (nested rows, object records) are not
+    // announced here.
+    std::uint16_t flags = (ownerFlags & 0x1F) | BlockFlag::CharFormatExtensions;
     if (sectionRefs)
         flags |= static_cast<std::uint16_t>(BlockFlag::SectionRefs);
     if (!pool.Empty())

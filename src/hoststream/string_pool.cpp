@@ -4,7 +4,7 @@ std::uint32_t CFStringPool::FindOrAdd(std::u16string_view text)
 {
     // Lookups are by hash; numbers follow the order of first addition, which is all that the
     // string lists need.
-    if (auto found = numbers_.find(std::u16string(text)); found != numbers_.end())
+    if (auto found = numbers_.find(text); found != numbers_.end())
         return found->second;
     if (text.empty())
         return 0;

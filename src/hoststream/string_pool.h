@@ -5,6 +5,7 @@
 #include "hoststream/byte_io.h"
 
 #include <cstdint>
+#include <functional>
 #include <span>
 #include <string>
 #include <string_view>
@@ -28,8 +29,18 @@ public:
     std::uint32_t TotalBytes() const { return totalBytes_; }
 
 private:
+    // Looks strings up by view, so that a look-up copies nothing.
+    struct ViewHash
+    {
+        using is_transparent = void;
+        std::size_t operator()(std::u16string_view text) const
+        {
+            return std::hash<std::u16string_view>{}(text);
+        }
+    };
+
     std::vector<std::u16string> strings_;
-    std::unordered_map<std::u16string, std::uint32_t> numbers_;
+    std::unordered_map<std::u16string, std::uint32_t, ViewHash, std::equal_to<>> numbers_;
     std::uint32_t totalBytes_ = 0;
 };
 

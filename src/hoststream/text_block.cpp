@@ -105,20 +105,23 @@ void CFTextBlock::Parse(std::span<const std::uint8_t> bytes, bool collectStrings
     auto textBytes = head.TakeBytes(std::size_t{charCount_ + 1} * unitSize_);
     offsets_[offset(BlockPart::RestLength)] = static_cast<std::uint32_t>(head.Offset());
     restLength_ = head.ReadU32();
-    if (restLength_ > head.Remaining())
-        head.Fail();
-    // Everything after restLength must stand inside the L bytes that it announces.
-    region_ = bytes.first(head.Offset() + restLength_);
-    next_ = bytes.subspan(region_.size());
-
-    ByteReader reader(region_);
-    reader.Skip(head.Offset());
-    offsets_[offset(BlockPart::Counts)] = static_cast<std::uint32_t>(reader.Offset());
-    const auto& counts = reader.Read<TextBlockCounts>();
+    const auto tablesStart = head.Offset();
+    // A block without runs, formats or paragraphs is unusable input, whatever its length says.
+    offsets_[offset(BlockPart::Counts)] = static_cast<std::uint32_t>(tablesStart);
+    const auto& counts = head.Read<TextBlockCounts>();
     if (counts.runCount == 0 || counts.charFormatCount == 0 || counts.paragraphCount == 0 ||
         counts.paraFormatCount == 0)
         ThrowFilterError(FilterResult::BadInput);
     flags_ = counts.flags;
+    if (restLength_ > bytes.size() - tablesStart)
+        head.Fail();
+    // Everything after restLength must stand inside the L bytes that it announces.
+    region_ = bytes.first(tablesStart + restLength_);
+    next_ = bytes.subspan(region_.size());
+
+    ByteReader reader(region_);
+    reader.Skip(tablesStart);
+    reader.Skip(sizeof(TextBlockCounts));
 
     auto mark = [&](BlockPart part) { offsets_[offset(part)] = static_cast<std::uint32_t>(reader.Offset()); };
     mark(BlockPart::Runs);
@@ -239,7 +242,8 @@ void CFTextBlockWalk::Start(std::span<const std::uint8_t> first, std::uint32_t b
 
 void CFTextBlockWalk::NextTextBlock(bool collectStrings)
 {
-    if (blocksLeft_ == 0)
+    // The blocks of the story are counted; what follows the last of them is no block.
+    if (blocksLeft_ <= 1)
         ThrowFilterError(FilterResult::General);
     --blocksLeft_;
     if (lookAheadValid_) {

@@ -118,6 +118,10 @@ TEST(HostStreamLayout, ExtraRecordsStandBeforeTheSettings)
     auto layout = ReadHostStreamLayout(bytes);
     EXPECT_EQ(layout.settingsStart, settingsAt);
     EXPECT_EQ(layout.sectionTable, settingsAt + (built.sectionTableOffset - built.settingsOffset));
+
+    // The blocks are not parsed here, but they must still begin inside the stream.
+    PatchHeader(bytes, [](HostStreamHeader& h) { h.headerLength = 0x7FFFFFFF; });
+    EXPECT_EQ(LayoutCode(bytes), 9u);
 }
 
 TEST(HostStreamLayout, TheTestReaderSeesTheWholeStream)

@@ -200,6 +200,42 @@ TEST(SectionStories, SectionsTakeTheirStoriesFromTheReferences)
     EXPECT_TRUE(IsBuiltInEmptyBlock(stories[2].Block(HeaderFooterSlot::Footer)));
 }
 
+TEST(SectionStories, InheritanceChainsLoopsAndThePreviousSection)
+{
+    constexpr int header = static_cast<int>(SectionStory::Header);
+    constexpr int footer = static_cast<int>(SectionStory::Footer);
+    HostStreamBuilder host;
+    auto& block = host.Block();
+    for (std::uint16_t s = 1; s <= 5; ++s)
+        block.Paragraph(u"p").SectionRef(s, static_cast<std::uint16_t>(2 * s - 1),
+                                         static_cast<std::uint16_t>(2 * s));
+    auto& s1 = host.Section();
+    s1.Story(SectionStory::Header).Paragraph(u"H1");
+    s1.Story(SectionStory::Footer).Paragraph(u"F1");
+    auto& s2 = host.Section();
+    s2.Story(SectionStory::Header).Paragraph(u"H2");
+    s2.inheritFrom[footer] = 3; // 2 and 3 name each other: no footer
+    auto& s3 = host.Section();
+    s3.inheritFrom[header] = 4; // through 4 to 1
+    s3.inheritFrom[footer] = 2;
+    host.Section().inheritFrom[header] = 1;
+    // No header of its own: the previous section's, as the flag asks.
+    host.Section().flags |= static_cast<std::uint32_t>(SectionFlag::InheritHeader);
+    auto back = Read(host);
+    auto stories = ReadSectionStories(back.layout, back.entries);
+
+    ASSERT_EQ(stories.size(), 5u);
+    EXPECT_EQ(stories[1].Block(HeaderFooterSlot::Header).data(), back.entries[1].blocks[header].data());
+    EXPECT_EQ(stories[2].Block(HeaderFooterSlot::Header).data(), back.entries[0].blocks[header].data());
+    // The fourth and fifth get the same header as the third, which is not repeated; without the
+    // flag the fifth would get the empty block that ends a header.
+    EXPECT_TRUE(stories[3].Block(HeaderFooterSlot::Header).empty());
+    EXPECT_TRUE(stories[4].Block(HeaderFooterSlot::Header).empty());
+    EXPECT_TRUE(IsBuiltInEmptyBlock(stories[1].Block(HeaderFooterSlot::Footer)));
+    for (int r = 2; r < 5; ++r)
+        EXPECT_TRUE(stories[r].Block(HeaderFooterSlot::Footer).empty()) << r;
+}
+
 TEST(SectionStories, InconsistentReferencesAreRefused)
 {
     struct Case

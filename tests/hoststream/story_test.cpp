@@ -80,6 +80,11 @@ TEST(Story, MarksOfOneIdAreKeptOncePerBuffer)
     EXPECT_EQ(story.TakeNamedMark(u"STRA\u00DFE\u00E4"), 0u); // taken out
     EXPECT_EQ(story.TakeNamedMark(u""), 0u);
     EXPECT_EQ(story.TakeNamedMark(u"A"), 1u);
+    // Of two bookmarks of one name the first is taken, then the other.
+    build.Mark(10, MarkKind::Bookmark, u"dup").Mark(11, MarkKind::Bookmark, u"Dup");
+    EXPECT_EQ(story.TakeNamedMark(u"DUP"), 10u);
+    EXPECT_EQ(story.TakeNamedMark(u"dup"), 11u);
+    EXPECT_EQ(story.TakeNamedMark(u"dup"), 0u);
 }
 
 TEST(Story, RemovingAMarkJoinsItsRunsAndDropsItsRecords)

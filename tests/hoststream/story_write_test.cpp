@@ -184,6 +184,40 @@ TEST(StoryWriting, LongStoriesAreCutAtParagraphEnds)
     }
 }
 
+TEST(StoryWriting, MarkRecordsGoWithTheBlockOfTheirRuns)
+{
+    // The records stand in the buffer in another order than their runs in the text.
+    TestOwner owner;
+    owner.flags = 0; // the character-format extensions are announced all the same
+    CFStory story(owner);
+    StoryBuilder build(story);
+    auto f = build.Format(u"Arial");
+    build.Mark(7, MarkKind::Bookmark, u"late").Mark(3, MarkKind::Bookmark, u"early");
+    std::u16string text(499, u'x');
+    for (int i = 0; i < 100; ++i) {
+        auto mark = i == 5 ? 3u : i == 90 ? 7u : 0u;
+        build.Paragraph(text, Key(f, mark, mark != 0 ? MarkKind::Bookmark : MarkKind::Plain));
+    }
+    story.Close();
+    std::vector<TextBlockRecord> out;
+    story.WriteTextBlocks(out);
+    ASSERT_EQ(out.size(), 3u);
+    const char16_t* names[] = {u"early", nullptr, u"late"};
+    for (std::size_t b = 0; b < out.size(); ++b) {
+        auto block = ReadRecord(out[b]);
+        EXPECT_TRUE(block.Has(BlockFlag::CharFormatExtensions));
+        EXPECT_EQ(block.charFormats[0].faceName, u"Arial");
+        ASSERT_EQ(block.marks.size(), names[b] != nullptr ? 1u : 0u) << "block " << b;
+        if (names[b] == nullptr)
+            continue;
+        EXPECT_EQ(block.marks[0].Text(), names[b]);
+        std::uint16_t carried = 0;
+        for (const auto& run : block.runs)
+            carried = run.markId != 0 ? run.markId : carried;
+        EXPECT_EQ(carried, block.marks[0].id) << "block " << b;
+    }
+}
+
 TEST(StoryWriting, ALongParagraphIsBrokenAtASoftBreakOrAt60000)
 {
     struct Case

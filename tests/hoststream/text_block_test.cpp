@@ -167,6 +167,13 @@ TEST(TextBlockReader, DamagedBlocksAreRefused)
         {"no character formats", [](RawBlock& b) { b.charFormatCount = 0; }, 1},
         {"no paragraphs", [](RawBlock& b) { b.paragraphCount = 0; }, 1},
         {"no paragraph formats", [](RawBlock& b) { b.paraFormatCount = 0; }, 1},
+        // The counts decide before the length does.
+        {"no runs and restLength past the stream",
+         [](RawBlock& b) {
+             b.runCount = 0;
+             b.lengthDelta = 1000;
+         },
+         1},
         {"restLength past the stream", [](RawBlock& b) { b.lengthDelta = 1; }, 9},
         {"tables past restLength", [](RawBlock& b) { b.lengthDelta = -1; }, 9},
         {"mark data past the block",
@@ -232,6 +239,13 @@ TEST(TextBlockWalk, LooksAheadOnceAndFollowsMarks)
     EXPECT_EQ(walk.Current().Strings().size(), 1u);
     EXPECT_EQ(walk.PeekNext(), nullptr);
     EXPECT_FALSE(walk.NextBlockContinuesMark(5));
+
+    // A story of one block stops there, though another block follows it.
+    CFTextBlockWalk one;
+    one.Start(bytes, 1);
+    one.NextTextBlock(false);
+    EXPECT_FALSE(one.HasNext());
+    EXPECT_THROW(one.NextTextBlock(false), CFError);
 }
 
 } // namespace
