@@ -11,13 +11,9 @@
 
 namespace {
 
-// A pointer field of the options record: in this build it holds a memory handle whose block
-// holds the UTF-16 text, up to its NUL or the block's end.
-std::u16string OptionText(std::uint32_t field)
+// The UTF-16 title in the host's title block, up to its NUL or the block's end.
+std::u16string ReadTitleHandle(platform::MemoryHandle handle)
 {
-    const auto handle = static_cast<platform::MemoryHandle>(field);
-    if (handle == platform::kNoMemory)
-        return {};
     const platform::MemoryLock lock(handle);
     if (!lock)
         return {};
@@ -49,10 +45,11 @@ HostSettingsInput ReadHostOptions(const std::uint8_t* record)
     host.page.margins[static_cast<int>(MarginSide::Bottom)] = options.bottomMargin;
     host.page.pageColour = options.backgroundColor;
     // A title handle of 2 bytes or fewer holds at most the NUL.
-    if ((options.flags & VK15_OPTION_TITLE_HANDLE) != 0 && options.titleHandle != platform::kNoMemory &&
-        platform::MemSize(static_cast<platform::MemoryHandle>(options.titleHandle)) > 2)
-        host.title = OptionText(options.titleHandle);
-    host.documentPath = OptionText(options.documentPath);
+    if ((options.flags & VK15_OPTION_TITLE_HANDLE) != 0 &&
+        platform::HandleFromField(options.titleHandle) != platform::kNoMemory &&
+        platform::MemSize(platform::HandleFromField(options.titleHandle)) > 2)
+        host.title = ReadTitleHandle(platform::HandleFromField(options.titleHandle));
+    host.documentPath = ReadOptionString(options.documentPath);
     return host;
 }
 

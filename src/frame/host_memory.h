@@ -7,6 +7,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <span>
+#include <string>
 
 // True when the range may not be read (or written). A count of 0 is never bad; a null pointer
 // with a count above 0 always is. The memory is not touched.
@@ -14,6 +15,13 @@ bool IsBadReadRange(const void* p, std::size_t count);
 bool IsBadWriteRange(const void* p, std::size_t count);
 // How many bytes from p onward may be read within the memory region that holds p; 0 when none.
 std::uint32_t ReadableSize(const void* p);
+
+// The UTF-16 text, up to its NUL, that a text field of the options record names. With the
+// handle table the field holds a memory handle whose block holds the text, which ends at the
+// block's end when no NUL comes first; where handles are the system's, it is a plain pointer,
+// read no further than readable memory. Empty when the field is 0, names no block, or runs into
+// memory that cannot be read.
+std::u16string ReadOptionString(std::uint32_t field);
 
 // Writes the whole buffer to the file. On a failed or short write: raises `resultCode` when it
 // is not 0, else returns false.

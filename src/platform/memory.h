@@ -11,6 +11,7 @@
 #include <cstdint>
 #include <optional>
 #include <span>
+#include <type_traits>
 
 namespace platform {
 
@@ -18,8 +19,26 @@ using MemoryHandle = vk15_handle;
 using FileHandle = vk15_handle;
 
 inline constexpr MemoryHandle kNoMemory = 0;
-// The host's "no file": all bits set.
-inline constexpr FileHandle kNoFile = VK15_NO_FILE;
+// The host's "no file": all bits set. Not constexpr: where handles are pointers, the value is
+// made by a cast from an integer.
+inline const FileHandle kNoFile = VK15_NO_FILE;
+
+// A handle held in a 32-bit field of the options record, and back.
+// (Templates, so that only the branch of this build's handle type is compiled.)
+template <typename Handle = MemoryHandle> Handle HandleFromField(std::uint32_t field)
+{
+    if constexpr (std::is_pointer_v<Handle>)
+        return reinterpret_cast<Handle>(static_cast<std::uintptr_t>(field));
+    else
+        return static_cast<Handle>(field);
+}
+template <typename Handle = MemoryHandle> std::uint32_t FieldFromHandle(Handle handle)
+{
+    if constexpr (std::is_pointer_v<Handle>)
+        return static_cast<std::uint32_t>(reinterpret_cast<std::uintptr_t>(handle));
+    else
+        return static_cast<std::uint32_t>(handle);
+}
 
 // ---- Memory handles ----
 
