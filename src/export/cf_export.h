@@ -8,6 +8,8 @@
 #include "export/properties.h"
 #include "export/run_state.h"
 #include "export/sections.h"
+#include "export/styles/numbering.h"
+#include "export/tables/table_writer.h"
 #include "frame/guard.h"
 #include "package/opc/package.h"
 #include "package/xml/xml_document.h"
@@ -112,11 +114,15 @@ public:
 
     const FontTableState& Fonts() { return Top().fonts_; }
 
-    // ---- Run and paragraph properties ----
-    // (run_properties.cpp: plain runs and paragraphs for now; the property writers complete them)
+    // ---- Run and paragraph properties (run_properties.cpp) ----
 
+    // The children of w:rPr that differ from the base: `style` is the style being written (null
+    // for a run of the text), `base` its base; without either, the text's paragraph style is
+    // the base. False only without a node.
     bool WriteRunProperties(CFXmlNode* rPr, const CharFormat& format, const CharFormatExtension* extension,
                             const NamedRecord* style, const NamedRecord* base);
+    // The children of w:pPr for the current paragraph format and list, as differences from the
+    // base (null: the text's paragraph style). False only without a node.
     bool WriteParagraphProperties(CFXmlNode* pPr, const NamedRecord* base);
     // The paragraph mark's w:rPr inside `pPr`; `forceSize` writes its w:sz even where the style
     // has the same size (the paragraph that carries a section break). Removed again when empty.
@@ -145,7 +151,10 @@ public:
 
     // ---- Styles and numbering (styles/) ----
 
+    // /word/styles.xml from the named records; also gives each record its id, normalised
+    // paragraph format, font and list.
     void WriteStylesPart();
+    // /word/numbering.xml, when lists were met.
     void WriteNumbering();
     void ResetListCounters();
     // Fills the list context from the current paragraph format and the run at which the
@@ -161,10 +170,32 @@ public:
     // Opens a table that starts at `position`; the container moves into its cells.
     void WriteTable(CFXmlNode*& container, std::uint32_t position);
     // Closes cells, rows and tables that end at `position`; the container moves out of them.
+    // Only what was opened is closed.
     void AdvanceTableCell(CFXmlNode*& container, std::uint32_t position);
     void FreeTableTree();
 
 private:
+    // The w:tbl of the current node, and the w:tr and w:tc of its current cell.
+    void OpenTableElement(CFXmlNode*& container, ExportTableNode& node);
+    void OpenTableCell(CFXmlNode*& container, ExportTableNode& node, ExportTableCell& cell);
+    // The in-cell flag and the cell's text width, from the innermost open cell.
+    void UpdateCellState();
+
+    TableWriterState tables_;
+
+private:
+    // ---- Properties and lists, inside ----
+
+    // The run properties, with w:sz also where it equals the base's when `forceSize` is set.
+    void WriteRunChildren(CFXmlNode& rPr, const CharFormat& format, const CharFormatExtension* extension,
+                          const NamedRecord* style, const NamedRecord* base, bool forceSize);
+    // Where a right tab at the right margin stands: the width of the text of the current cell
+    // or section; never negative.
+    std::int32_t TabTextWidth() const;
+    // The list of the list context: sets the current numId and ilvl (and a style's).
+    void NumberList(bool forStyle);
+    ListState& Lists() { return Top().lists_; }
+
     void OpenHostStream();
     void TakeParentState(std::uint32_t frameKind);
     void ResetDocumentState();
@@ -193,6 +224,8 @@ private:
     TextWalkState walk_;
     SectionState sections_;
     FontTableState fonts_;
+    ListState lists_;        // a text frame's exporter uses its parent's
+    ListWalkState listWalk_; // its own counters and list context
 };
 
 // The export inside the conversion guard: a new converter with the five arguments, then its run.

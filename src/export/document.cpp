@@ -327,7 +327,7 @@ void CFExport::WriteParagraph(BlockWalk& walk, ParagraphWalk& paragraph)
         paragraph.p = &AddW(*walk.container, ElementId::p);
         paragraph.pPr = &AddW(*paragraph.p, ElementId::pPr);
         if (walk_.paragraphStyle != nullptr)
-            AddWVal(*paragraph.pPr, ElementId::pStyle, walk_.paragraphStyle->name);
+            AddWVal(*paragraph.pPr, ElementId::pStyle, walk_.paragraphStyle->styleId);
         WriteParagraphProperties(paragraph.pPr, nullptr);
 
         if (walk.storyKind == static_cast<std::uint32_t>(StoryKind::MainText) && run_.parent == nullptr &&

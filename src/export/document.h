@@ -76,6 +76,11 @@ struct TextWalkState
     CharFormat charFormat{};
     CharFormatExtension charExtension{};
 
+    // The width of the text in the current table cell (its width less its left and right cell
+    // margins), which the table writer keeps while the walk is inside a cell; a right tab at
+    // the right margin stands there.
+    std::int32_t cellTextWidth = 0;
+
     // The section whose page values the story is laid out with.
     HostSectionEntry currentSection{};
     SectionCursor sections;

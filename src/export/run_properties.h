@@ -1,8 +1,20 @@
 // Formatting of the values that run and paragraph properties carry.
 #pragma once
 
+#include "hoststream/text_records.h"
+
 #include <cstdint>
 #include <string>
 
+class CFXmlNode;
+
 // The six hexadecimal digits RRGGBB of a COLORREF (0x00BBGGRR); "auto" above 0xFFFFFF.
 std::u16string ColorToHex(std::uint32_t colour);
+
+// The face name of a character format: the extension's UTF-16 name up to its NUL; when that is
+// empty (or there is no extension), the 8-bit name with each byte taken as the code unit of the
+// same value.
+std::u16string FontNameFromRecord(const CharFormat& format, const CharFormatExtension* extension);
+
+// w:shd with w:val "clear" and the colour as its fill.
+void WriteShading(CFXmlNode& node, std::uint32_t colour);

@@ -21,8 +21,10 @@ std::string BodyParagraphs(const ExportedPackage& package)
 
 TEST(ExportDocument, SmallDocumentIsWrittenExactly)
 {
+    // The style shows the text as its runs do, so that runs and paragraphs carry no properties.
     HostStreamBuilder host;
     host.Block().Paragraph(u"Tab\there & <there>").Paragraph(u"Line\u000Bbreak");
+    host.Style(u"Normal");
     host.PageColour(0x0080FF);
     host.Section();
     const ExportedPackage package = ExportToMemory(host.Build());
@@ -38,13 +40,17 @@ TEST(ExportDocument, SmallDocumentIsWrittenExactly)
         "\t<w:background w:color=\"FF8000\"/>\n"
         "\t<w:body>\n"
         "\t\t<w:p>\n"
-        "\t\t\t<w:pPr/>\n"
+        "\t\t\t<w:pPr>\n"
+        "\t\t\t\t<w:pStyle w:val=\"Normal\"/>\n"
+        "\t\t\t</w:pPr>\n"
         "\t\t\t<w:r>\n"
         "\t\t\t\t<w:t xml:space=\"preserve\">Tab\there &amp; &lt;there&gt;</w:t>\n"
         "\t\t\t</w:r>\n"
         "\t\t</w:p>\n"
         "\t\t<w:p>\n"
-        "\t\t\t<w:pPr/>\n"
+        "\t\t\t<w:pPr>\n"
+        "\t\t\t\t<w:pStyle w:val=\"Normal\"/>\n"
+        "\t\t\t</w:pPr>\n"
         "\t\t\t<w:r>\n"
         "\t\t\t\t<w:t xml:space=\"preserve\">Line</w:t>\n"
         "\t\t\t\t<w:br w:type=\"textWrapping\"/>\n"
@@ -84,11 +90,12 @@ TEST(ExportDocument, ControlCharacters)
     };
     for (const Case& c : cases) {
         HostStreamBuilder host = OneBlock({c.text});
+        host.Style(u"Normal"); // as the text shows: the runs carry no properties
         const ExportedPackage package = ExportToMemory(host.Build());
         ASSERT_EQ(package.result, 0);
         std::string runs = ElementText(BodyParagraphs(package), "w:p");
         std::erase_if(runs, [](char ch) { return ch == '\n' || ch == '\t'; });
-        EXPECT_EQ(runs, std::string("<w:pPr/>") + c.body);
+        EXPECT_EQ(runs, std::string("<w:pPr><w:pStyle w:val=\"Normal\"/></w:pPr>") + c.body);
     }
 }
 

@@ -302,12 +302,13 @@ TEST(ExportSections, AParagraphWithTextCarriesTheSectionItEnds)
 {
     HostStreamBuilder host;
     host.Block().Paragraph(u"A").Paragraph(u"B").SectionRef(1, 1, 2).SectionRef(2, 3, 4);
+    host.Style(u"Normal"); // as the text shows: the paragraph mark carries no properties
     host.Section();
     host.Section();
     const ExportedPackage package = ExportToMemory(host.Build());
     ASSERT_EQ(package.result, 0);
     const std::string body = ElementText(Flat(package.Document()), "w:body");
-    EXPECT_EQ(body.find("<w:p><w:pPr><w:sectPr>"), 0u) << body;
+    EXPECT_EQ(body.find("<w:p><w:pPr><w:pStyle w:val=\"Normal\"/><w:sectPr>"), 0u) << body;
     EXPECT_EQ(CountElements(body, "w:p"), 2);
     EXPECT_EQ(CountElements(body, "w:sectPr"), 2);
 }

@@ -65,7 +65,55 @@ std::uint16_t Narrow16(std::size_t v)
     return static_cast<std::uint16_t>(v);
 }
 
-ParaFormat DefaultParaFormat()
+void PutFaceName8(CharFormat& format, std::u16string_view face)
+{
+    for (std::size_t i = 0; i < face.size() && i + 1 < sizeof format.faceName8; ++i)
+        format.faceName8[i] = static_cast<char>(face[i]);
+}
+
+void PutFaceName(CharFormatExtension& extension, std::u16string_view face)
+{
+    for (std::size_t i = 0; i < face.size() && i + 1 < std::size(extension.faceName); ++i)
+        extension.faceName[i] = face[i];
+}
+
+void PutFont(CharFormat& format, const HostFont& font)
+{
+    format.font.height = font.height;
+    format.font.weight = font.weight;
+    format.font.italic = font.italic;
+    format.font.underline = font.underline;
+    format.font.strikeOut = font.strikeOut;
+    format.font.charSet = font.charset;
+    format.font.pitchAndFamily = font.pitchAndFamily;
+}
+
+// A row record and its cells, as a block's row table and its nested-row list hold them.
+void PutTableRow(Output& out, std::uint16_t rows, const std::vector<HostCell>& cells)
+{
+    auto& head = out.Emplace<TableRowRecord>();
+    head.rows = rows;
+    head.cells = Narrow16(rows == 0 ? cells.size() : cells.size() / rows);
+    for (const HostCell& item : cells) {
+        auto& cell = out.Emplace<TableCellRecord>();
+        cell.start = item.start;
+        cell.end = item.end;
+        cell.left = item.left;
+        cell.width = item.width;
+        cell.cellFormatIndex = item.format;
+    }
+}
+
+} // namespace
+
+CellFormat PlainCellFormat()
+{
+    CellFormat format{};
+    format.backColor = kNoBackColor;
+    return format;
+}
+
+ParaFormat PlainParaFormat()
 {
     ParaFormat format{};
     format.lineSpacing = 100;
@@ -76,13 +124,12 @@ ParaFormat DefaultParaFormat()
     return format;
 }
 
-void PutFaceName8(CharFormat& format, std::u16string_view face)
+ListAttributes NoList()
 {
-    for (std::size_t i = 0; i < face.size() && i + 1 < sizeof format.faceName8; ++i)
-        format.faceName8[i] = static_cast<char>(face[i]);
+    ListAttributes list{};
+    list.listKind = static_cast<std::uint16_t>(ListKind::None);
+    return list;
 }
-
-} // namespace
 
 // ---- Text blocks ----
 
@@ -110,7 +157,8 @@ TextBlockBuilder& TextBlockBuilder::Paragraph(std::initializer_list<HostRun> run
     Para para;
     para.start = NextPosition();
     for (const HostRun& item : runs) {
-        runs_.push_back({item.format, NextPosition(), Narrow16(item.text.size()), item.markId});
+        runs_.push_back({item.format, NextPosition(), Narrow16(item.text.size()), item.markId, item.textColor,
+                         item.backColor, item.baselineOffset});
         text_ += item.text;
     }
     if (runs_.empty() || runs_.back().start + runs_.back().length != NextPosition())
@@ -135,6 +183,22 @@ TextBlockBuilder& TextBlockBuilder::ParagraphStyle(std::uint16_t style)
     return *this;
 }
 
+TextBlockBuilder& TextBlockBuilder::Format(const ParaFormat& format, const ListAttributes& list)
+{
+    paraFormats_.push_back({format, list});
+    paragraphs_.back().format = Narrow16(paraFormats_.size());
+    if (list.listKind != static_cast<std::uint16_t>(ListKind::None))
+        paraFormatExtensions_ = true;
+    return *this;
+}
+
+TextBlockBuilder& TextBlockBuilder::Strings(std::vector<std::u16string> strings)
+{
+    strings_ = std::move(strings);
+    stringList_ = true;
+    return *this;
+}
+
 TextBlockBuilder& TextBlockBuilder::SectionRef(std::uint16_t section, std::uint16_t first, std::uint16_t last)
 {
     SectionRefRecord ref{};
@@ -149,6 +213,37 @@ TextBlockBuilder& TextBlockBuilder::Mark(std::uint16_t id, MarkKind kind, std::u
                                          std::u16string_view data)
 {
     marks_.push_back({id, kind, value, std::u16string(data)});
+    return *this;
+}
+
+std::uint16_t TextBlockBuilder::AddCellFormat(const CellFormat& format)
+{
+    cellFormats_.push_back(format);
+    return Narrow16(cellFormats_.size());
+}
+
+HostCell TextBlockBuilder::Cell(std::u16string_view text, std::int32_t left, std::int32_t width,
+                                std::uint16_t format)
+{
+    HostCell cell;
+    cell.start = NextPosition();
+    Paragraph(text);
+    cell.end = static_cast<std::uint16_t>(NextPosition() - 1);
+    cell.left = left;
+    cell.width = width;
+    cell.format = format;
+    return cell;
+}
+
+TextBlockBuilder& TextBlockBuilder::TableRow(std::vector<HostCell> cells, std::uint16_t rows)
+{
+    tableRows_.push_back({rows, std::move(cells)});
+    return *this;
+}
+
+TextBlockBuilder& TextBlockBuilder::NestedRow(std::vector<HostCell> cells, std::uint16_t rows)
+{
+    nestedRows_.push_back({rows, std::move(cells)});
     return *this;
 }
 
@@ -175,15 +270,23 @@ std::vector<std::uint8_t> TextBlockBuilder::Build() const
     const std::size_t restLength = out.Placeholder32();
 
     std::uint16_t flags = static_cast<std::uint16_t>(charFormatExtensions_ ? 1u : 0u);
+    if (copy.paraFormatExtensions_)
+        flags = flags | BlockFlag::ParaFormatExtensions;
     if (copy.paragraphStyles_)
         flags = flags | BlockFlag::ParagraphExtensions;
+    if (!copy.nestedRows_.empty())
+        flags = flags | BlockFlag::NestedRows;
     if (!copy.refs_.empty())
         flags = flags | BlockFlag::SectionRefs;
+    if (copy.stringList_)
+        flags = flags | BlockFlag::StringList;
     auto& counts = out.Emplace<TextBlockCounts>();
     counts.runCount = Narrow16(copy.runs_.size());
     counts.charFormatCount = Narrow16(copy.formats_.size());
     counts.paragraphCount = Narrow16(copy.paragraphs_.size());
-    counts.paraFormatCount = 1;
+    counts.paraFormatCount = Narrow16(copy.paraFormats_.size());
+    counts.tableRowCount = Narrow16(copy.tableRows_.size());
+    counts.cellFormatCount = Narrow16(copy.cellFormats_.size());
     counts.markCount = Narrow16(copy.marks_.size());
     counts.flags = flags;
 
@@ -192,25 +295,31 @@ std::vector<std::uint8_t> TextBlockBuilder::Build() const
         run.charFormatIndex = item.format;
         run.start = item.start;
         run.length = item.length;
-        run.textColor = kAutoTextColor;
+        run.baselineOffset = item.baselineOffset;
+        run.textColor = item.textColor;
         run.markId = item.markId;
-        run.backColor = kNoBackColor;
+        run.backColor = item.backColor;
     }
     for (const HostFont& font : copy.formats_) {
         auto& format = out.Emplace<CharFormat>();
-        format.font.height = font.height;
-        format.font.weight = font.weight;
-        format.font.charSet = font.charset;
-        format.font.pitchAndFamily = font.pitchAndFamily;
+        PutFont(format, font);
         PutFaceName8(format, font.face);
     }
     for (const Para& item : copy.paragraphs_) {
         auto& paragraph = out.Emplace<ParagraphRecord>();
-        paragraph.paraFormatIndex = 1;
+        paragraph.paraFormatIndex = item.format;
         paragraph.start = item.start;
         paragraph.end = item.end;
     }
-    out.Emplace<ParaFormat>() = DefaultParaFormat();
+    for (const ParaFormatEntry& entry : copy.paraFormats_)
+        out.Emplace<ParaFormat>() = entry.format;
+    // Cell formats stand only behind table rows.
+    if (!copy.tableRows_.empty()) {
+        for (const RowEntry& row : copy.tableRows_)
+            PutTableRow(out, row.rows, row.cells);
+        for (const CellFormat& format : copy.cellFormats_)
+            out.Emplace<BlockCellFormat>().format = format;
+    }
     for (const MarkEntry& item : copy.marks_) {
         auto& mark = out.Emplace<MarkRecord>();
         mark.id = item.id;
@@ -222,20 +331,31 @@ std::vector<std::uint8_t> TextBlockBuilder::Build() const
             out.PutU16(0);
         }
     }
-    if (charFormatExtensions_) {
-        for (const HostFont& font : copy.formats_) {
-            auto& extension = out.Emplace<CharFormatExtension>();
-            for (std::size_t i = 0; i < font.face.size() && i + 1 < std::size(extension.faceName); ++i)
-                extension.faceName[i] = font.face[i];
-        }
-    }
+    if (charFormatExtensions_)
+        for (const HostFont& font : copy.formats_)
+            PutFaceName(out.Emplace<CharFormatExtension>(), font.face);
+    if (copy.paraFormatExtensions_)
+        for (const ParaFormatEntry& entry : copy.paraFormats_)
+            out.Emplace<ParaFormatExtension>().list = entry.list;
     if (copy.paragraphStyles_)
         for (const Para& item : copy.paragraphs_)
             out.Emplace<ParagraphExtension>().styleIndex = item.style;
+    if (!copy.nestedRows_.empty()) {
+        out.PutU16(Narrow16(copy.nestedRows_.size()));
+        for (const RowEntry& row : copy.nestedRows_)
+            PutTableRow(out, row.rows, row.cells);
+    }
     if (!copy.refs_.empty()) {
         out.PutU16(Narrow16(copy.refs_.size()));
         for (const SectionRefRecord& ref : copy.refs_)
             out.Emplace<SectionRefRecord>() = ref;
+    }
+    if (copy.stringList_) {
+        out.PutU16(Narrow16(copy.strings_.size()));
+        for (const std::u16string& entry : copy.strings_) {
+            out.PutUtf16(entry);
+            out.PutU16(0);
+        }
     }
     out.Patch32(restLength, static_cast<std::uint32_t>(out.Size() - restLength - 4));
     return out.Take();
@@ -295,7 +415,20 @@ HostStreamBuilder& HostStreamBuilder::Title(std::u16string title)
 
 HostStreamBuilder& HostStreamBuilder::Style(std::u16string name)
 {
-    styles_.push_back(std::move(name));
+    HostStyle style;
+    style.name = std::move(name);
+    return Style(style);
+}
+
+HostStreamBuilder& HostStreamBuilder::Style(const HostStyle& style)
+{
+    styles_.push_back(style);
+    return *this;
+}
+
+HostStreamBuilder& HostStreamBuilder::StyleStrings(std::vector<std::u16string> strings)
+{
+    styleStrings_ = std::move(strings);
     return *this;
 }
 
@@ -325,21 +458,37 @@ BuiltHostStream HostStreamBuilder::Build() const
     head = head_;
     head.titleBytes = Narrow16(title_.empty() ? 0 : 2 * title_.size() + 2);
     head.styleCount = Narrow16(styles_.size());
+    head.stringCount = Narrow16(styleStrings_.size());
+    std::size_t stringBytes = 0;
+    for (const std::u16string& text : styleStrings_)
+        stringBytes += 2 * text.size() + 2;
+    head.stringBytes = static_cast<std::uint32_t>(stringBytes);
     if (!title_.empty()) {
         out.PutUtf16(title_);
         out.PutU16(0);
     }
-    for (const std::u16string& name : styles_) {
+    for (const HostStyle& item : styles_) {
         auto& style = out.Emplace<HostStyleRecord>();
-        const std::size_t nameBytes = 2 * name.size() + 2;
+        const std::size_t nameBytes = 2 * item.name.size() + 2;
         style.recordSize = static_cast<std::uint32_t>(sizeof(HostStyleRecord) + nameBytes);
-        style.kind = static_cast<std::uint16_t>(StyleKind::Paragraph);
+        style.kind = static_cast<std::uint16_t>(item.kind);
+        style.basedOn = item.basedOn;
+        PutFont(style.charFormat, item.font);
+        PutFaceName8(style.charFormat, item.font.face);
+        PutFaceName(style.charFormatExtension, item.font.face);
+        style.baselineOffset = item.baselineOffset;
+        style.textColor = item.textColor;
+        style.backColor = item.backColor;
+        style.paraFormat = item.paraFormat;
+        style.paraFormatExtension.list = item.list;
+        style.next = item.next;
         style.nameBytes = Narrow16(nameBytes);
-        style.charFormat.font.height = -200;
-        style.charFormat.font.weight = kWeightNormal;
-        style.paraFormat = DefaultParaFormat();
-        style.paraFormatExtension.list.listKind = static_cast<std::uint16_t>(ListKind::None);
-        out.PutUtf16(name);
+        style.propertyMask = item.propertyMask;
+        out.PutUtf16(item.name);
+        out.PutU16(0);
+    }
+    for (const std::u16string& text : styleStrings_) {
+        out.PutUtf16(text);
         out.PutU16(0);
     }
     out.Patch32(settingsSize, static_cast<std::uint32_t>(out.Size() - settingsStart));

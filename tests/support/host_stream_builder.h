@@ -30,6 +30,9 @@ struct HostFont
     std::uint8_t charset = 0;
     std::uint8_t pitchAndFamily = 0x22;
     std::uint16_t weight = kWeightNormal;
+    std::uint8_t italic = 0;
+    std::uint8_t underline = 0; // Underline
+    std::uint8_t strikeOut = 0;
 };
 
 struct HostRun
@@ -37,7 +40,47 @@ struct HostRun
     std::u16string text;
     std::uint16_t format = 1; // 1-based character format of the block
     std::uint16_t markId = 0;
+    std::uint32_t textColor = kAutoTextColor;
+    std::uint32_t backColor = kNoBackColor;
+    std::int16_t baselineOffset = 0;
 };
+
+// The paragraph format that paragraphs and styles have unless told otherwise: single line
+// spacing and no tab stops.
+ParaFormat PlainParaFormat();
+// List attributes of a paragraph that is no list item.
+ListAttributes NoList();
+
+// A record of the host style sheet. By default a paragraph style that shows text as the block's
+// first character format does (Arial, 10 pt, automatic colours), with no list.
+struct HostStyle
+{
+    std::u16string name;
+    StyleKind kind = StyleKind::Paragraph;
+    std::uint16_t basedOn = 0; // 1-based, 0 none
+    std::uint16_t next = 0;    // 1-based, 0 the style itself
+    HostFont font;
+    std::int16_t baselineOffset = 0;
+    std::uint32_t textColor = kAutoTextColor;
+    std::uint32_t backColor = kNoBackColor;
+    ParaFormat paraFormat = PlainParaFormat();
+    ListAttributes list = NoList();
+    std::uint32_t propertyMask = 0; // StyleProperty bits of a character style
+};
+
+// One cell of a table row record: its text range (block positions, the end being its last
+// paragraph mark), its left edge and width in twips and its 1-based cell format.
+struct HostCell
+{
+    std::uint16_t start = 0;
+    std::uint16_t end = 0;
+    std::int32_t left = 0;
+    std::int32_t width = 0;
+    std::uint16_t format = 1;
+};
+
+// A cell format without borders, insets or shading, as a table's default format is.
+CellFormat PlainCellFormat();
 
 class TextBlockBuilder
 {
@@ -58,6 +101,11 @@ public:
     // The style (1-based host style) of the paragraph added last; gives the block its paragraph
     // extensions.
     TextBlockBuilder& ParagraphStyle(std::uint16_t style);
+    // The paragraph format, and the list attributes, of the paragraph added last. List
+    // attributes of a list give the block its paragraph-format extensions.
+    TextBlockBuilder& Format(const ParaFormat& format, const ListAttributes& list = NoList());
+    // The block's string list, which list attributes refer to (1-based).
+    TextBlockBuilder& Strings(std::vector<std::u16string> strings);
 
     // A section reference; positions are 1-based in the block's text.
     TextBlockBuilder& SectionRef(std::uint16_t section, std::uint16_t first, std::uint16_t last);
@@ -66,6 +114,15 @@ public:
                            std::u16string_view data = {});
     // Leaves out the character-format extensions (faces come from the 8-bit names alone).
     TextBlockBuilder& WithoutCharFormatExtensions();
+
+    // A cell format for table cells; returns its 1-based index.
+    std::uint16_t AddCellFormat(const CellFormat& format);
+    // A paragraph that is the whole text of a cell, and that cell.
+    HostCell Cell(std::u16string_view text, std::int32_t left, std::int32_t width, std::uint16_t format = 1);
+    // A row record of `rows` rows, each of cells.size() / rows cells, in the block's row table or
+    // in its nested-row list.
+    TextBlockBuilder& TableRow(std::vector<HostCell> cells, std::uint16_t rows = 1);
+    TextBlockBuilder& NestedRow(std::vector<HostCell> cells, std::uint16_t rows = 1);
 
     // The position that the next character takes.
     std::uint16_t NextPosition() const { return static_cast<std::uint16_t>(text_.size() + 1); }
@@ -81,12 +138,21 @@ private:
         std::uint16_t start = 0;
         std::uint16_t length = 0;
         std::uint16_t markId = 0;
+        std::uint32_t textColor = kAutoTextColor;
+        std::uint32_t backColor = kNoBackColor;
+        std::int16_t baselineOffset = 0;
     };
     struct Para
     {
         std::uint16_t start = 0;
         std::uint16_t end = 0; // its mark
         std::uint16_t style = 0;
+        std::uint16_t format = 1; // 1-based paragraph format
+    };
+    struct ParaFormatEntry
+    {
+        ParaFormat format = PlainParaFormat();
+        ListAttributes list = NoList();
     };
     struct MarkEntry
     {
@@ -102,8 +168,20 @@ private:
     std::vector<Para> paragraphs_;
     std::vector<SectionRefRecord> refs_;
     std::vector<MarkEntry> marks_;
+    struct RowEntry
+    {
+        std::uint16_t rows = 1;
+        std::vector<HostCell> cells;
+    };
+    std::vector<RowEntry> tableRows_;
+    std::vector<RowEntry> nestedRows_;
+    std::vector<CellFormat> cellFormats_;
+    std::vector<ParaFormatEntry> paraFormats_ = std::vector<ParaFormatEntry>(1);
+    std::vector<std::u16string> strings_;
     bool charFormatExtensions_ = true;
     bool paragraphStyles_ = false;
+    bool paraFormatExtensions_ = false;
+    bool stringList_ = false;
 };
 
 // One entry of the section table.
@@ -149,6 +227,9 @@ public:
     HostStreamBuilder& Title(std::u16string title);
     // A paragraph style record with this name.
     HostStreamBuilder& Style(std::u16string name);
+    HostStreamBuilder& Style(const HostStyle& style);
+    // The style sheet's string list, which the list attributes of styles refer to (1-based).
+    HostStreamBuilder& StyleStrings(std::vector<std::u16string> strings);
 
     // A new section entry.
     HostSection& Section();
@@ -163,6 +244,7 @@ private:
     std::deque<TextBlockBuilder> blocks_;
     DocumentSettingsHead head_ = DefaultHead();
     std::u16string title_;
-    std::vector<std::u16string> styles_;
+    std::vector<HostStyle> styles_;
+    std::vector<std::u16string> styleStrings_;
     std::deque<HostSection> sections_;
 };

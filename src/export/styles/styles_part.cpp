@@ -1,4 +1,207 @@
-// /word/styles.xml. Not written yet: paragraphs name their styles, which the package lacks.
+// /word/styles.xml: one w:style for each host style record, with its base, its following style
+// and its properties written as differences from the base.
 #include "export/cf_export.h"
+#include "export/xml_writing.h"
 
-void CFExport::WriteStylesPart() {}
+#include "frame/error.h"
+#include "frame/text_utils.h"
+
+#include <unordered_map>
+#include <unordered_set>
+
+namespace {
+
+// Flag bits of a style's paragraph format that no paragraph of the document carries; the
+// widow-control bits count as one.
+constexpr std::uint16_t kParaFlagsDropped = 0x0004 | 0x3F00;
+constexpr std::uint16_t kWidowControlBits = 0x00E0;
+
+ParaFormat NormalisedParaFormat(const ParaFormat& source)
+{
+    ParaFormat format = source;
+    std::uint16_t flags = format.flags;
+    flags = static_cast<std::uint16_t>(flags & ~kParaFlagsDropped);
+    if ((flags & kWidowControlBits) != 0)
+        flags |= kWidowControlBits;
+    format.flags = flags;
+    return format;
+}
+
+StyleType TypeOf(std::uint16_t kind)
+{
+    switch (static_cast<StyleKind>(kind)) {
+    case StyleKind::Paragraph:
+        return StyleType::paragraph;
+    case StyleKind::Character:
+        return StyleType::character;
+    }
+    ThrowGeneralError();
+}
+
+// The base of each style: the record its properties are measured against, and whether the
+// document names it as w:basedOn.
+struct StyleBase
+{
+    std::uint32_t index = 0; // 1-based; 0 none
+    bool named = false;      // written as w:basedOn
+    bool implicit = false;   // the host gave no base (or none that exists): the first style
+};
+
+std::vector<StyleBase> FindBases(const std::vector<NamedRecord>& records)
+{
+    const std::size_t count = records.size();
+    std::vector<StyleBase> bases(count);
+    for (std::size_t i = 0; i < count; ++i) {
+        const HostStyleRecord& record = *records[i].record;
+        // basedOn is read as a signed number: 0 or below, or beyond the records, is the first style.
+        const std::int32_t basedOn = static_cast<std::int16_t>(record.basedOn.Get());
+        const bool implicit = basedOn <= 0 || static_cast<std::size_t>(basedOn) > count;
+        const std::size_t candidate = implicit ? 0 : static_cast<std::size_t>(basedOn) - 1;
+        if (candidate == i || records[candidate].record->kind != record.kind)
+            continue;
+        // A base of the same name is still measured against, but naming it would name the
+        // style itself.
+        bases[i] = {static_cast<std::uint32_t>(candidate + 1), records[candidate].name != records[i].name,
+                    implicit};
+    }
+
+    // Basing a style on the first style closes a loop when the first style's own chain of
+    // bases leads to it; such a style is left without a base. Every implied base points at the
+    // first style, so only the first implied one on that chain can close a loop.
+    std::vector<bool> visited(count, false);
+    std::size_t at = 0;
+    visited[0] = true;
+    while (bases[at].named) {
+        const std::size_t next = bases[at].index - 1;
+        if (bases[next].implicit) {
+            if (bases[next].named)
+                bases[next] = {};
+            break;
+        }
+        if (visited[next])
+            break;
+        visited[next] = true;
+        at = next;
+    }
+    return bases;
+}
+
+} // namespace
+
+const std::u16string& StyleNameByIndex(const std::vector<NamedRecord>& records, std::uint32_t index)
+{
+    if (records.empty())
+        ThrowGeneralError();
+    if (index == 0 || index > records.size())
+        index = 1;
+    return records[index - 1].styleId;
+}
+
+void AssignStyleIds(std::vector<NamedRecord>& records)
+{
+    // Names keep their records first, so that an id made up later never takes one of them.
+    std::unordered_set<std::u16string> taken;
+    std::vector<std::size_t> pending;
+    for (std::size_t i = 0; i < records.size(); ++i) {
+        NamedRecord& record = records[i];
+        if (!record.name.empty() && taken.insert(record.name).second)
+            record.styleId = record.name;
+        else
+            pending.push_back(i);
+    }
+    std::unordered_map<std::u16string, std::uint32_t> lastNumber;
+    for (const std::size_t i : pending) {
+        NamedRecord& record = records[i];
+        const std::u16string stem = record.name.empty() ? std::u16string(u"Style") : record.name + u"_";
+        std::uint32_t& number = lastNumber[stem];
+        std::u16string id;
+        do
+            id = stem + UIntToWStr(++number);
+        while (taken.count(id) != 0);
+        taken.insert(id);
+        record.styleId = std::move(id);
+    }
+}
+
+void CFExport::WriteStylesPart()
+{
+    std::vector<NamedRecord>& records = document_.namedRecords;
+    if (records.empty())
+        return;
+    // The text refers to styles by their ids, and measures its paragraphs against the styles'
+    // formats, whether or not the part can be written.
+    AssignStyleIds(records);
+    for (NamedRecord& named : records)
+        if (named.record->kind == static_cast<std::uint16_t>(StyleKind::Paragraph))
+            named.paraFormat = NormalisedParaFormat(named.record->paraFormat);
+    const std::vector<StyleBase> bases = FindBases(records);
+
+    CFXmlDocument* document = AddPart(u"/word/styles.xml", ContentTypeIndex::Styles, nullptr);
+    if (document == nullptr)
+        return;
+    CFXmlNode& root = document->CreateRootPrefixed(ElementId::styles, NamespaceId::WordMain);
+    CFXmlNode& defaults =
+        AddW(AddW(AddW(root, ElementId::docDefaults), ElementId::rPrDefault), ElementId::rPr);
+    SetW(AddW(defaults, ElementId::rFonts), AttributeId::ascii, u"Arial");
+    SetWInt(AddW(defaults, ElementId::sz), AttributeId::val, 24);
+    AddW(root, ElementId::latentStyles);
+
+    // Styles are no paragraphs of the text: nothing of the text's current paragraph applies.
+    walk_.paragraphStyle = nullptr;
+    for (std::size_t i = 0; i < records.size(); ++i) {
+        NamedRecord& named = records[i];
+        const HostStyleRecord& record = *named.record;
+        const CharFormat charFormat = record.charFormat;
+        const CharFormatExtension extension = record.charFormatExtension;
+        const bool hasFace = extension.faceName[0] != 0;
+        named.fontIndex = hasFace || charFormat.faceName8[0] != '\0'
+                              ? AddHostFont(charFormat, hasFace ? &extension : nullptr)
+                              : 0;
+
+        const std::uint16_t kind = record.kind;
+        const bool paragraph = kind == static_cast<std::uint16_t>(StyleKind::Paragraph);
+        CFXmlNode& style = AddW(root, ElementId::style);
+        SetW(style, AttributeId::type, NameOf(TypeOf(kind)));
+        style.SetAttributeStringNs(AttributeId::styleId, NamespaceId::WordMain, named.styleId);
+        if (i == 0)
+            SetW(style, AttributeId::default_, u"1");
+        AddWVal(style, ElementId::name, named.name);
+        const NamedRecord* base = bases[i].index != 0 ? &records[bases[i].index - 1] : nullptr;
+        if (bases[i].named)
+            AddWVal(style, ElementId::basedOn, base->styleId);
+        if (paragraph)
+            AddWVal(style, ElementId::next,
+                    record.next == 0 ? named.styleId : StyleNameByIndex(records, record.next));
+        AddW(style, ElementId::qFormat);
+
+        if (paragraph) {
+            walk_.paraFormat = named.paraFormat;
+            walk_.paraExtension = record.paraFormatExtension;
+            walk_.numId = 0;
+            walk_.ilvl = 0;
+            if (walk_.paraExtension.list.listKind > static_cast<std::uint16_t>(ListKind::None)) {
+                ListContext& context = listWalk_.context;
+                context = {};
+                context.style = &named;
+                context.styleIndex = static_cast<std::uint32_t>(i + 1);
+                context.paraFormat = named.paraFormat;
+                context.list = record.paraFormatExtension.list;
+                context.charFormat = charFormat;
+                context.fontIndex = named.fontIndex;
+                context.textColor = record.textColor;
+                context.backColor = record.backColor;
+                context.baselineOffset = record.baselineOffset;
+                NumberList(true);
+            }
+            CFXmlNode& pPr = AddW(style, ElementId::pPr);
+            WriteParagraphProperties(&pPr, base);
+            if (!pPr.HasChildren())
+                pPr.DropIfEmpty();
+        }
+        CFXmlNode& rPr = AddW(style, ElementId::rPr);
+        WriteRunProperties(&rPr, charFormat, &extension, &named, base);
+        if (!rPr.HasChildren())
+            rPr.DropIfEmpty();
+    }
+    root.Close();
+}
