@@ -187,7 +187,7 @@ void CFExport::Run()
     WriteStylesPart();
     WriteMedia();
     WriteHeadersFooters();
-    WriteDocument(nullptr, static_cast<std::uint32_t>(StoryKind::MainText));
+    WriteDocument(nullptr, static_cast<std::uint32_t>(ExportStoryKind::MainText));
     WriteNumbering();
     WriteFontTable();
     SavePackage();

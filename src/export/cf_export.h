@@ -181,7 +181,7 @@ private:
     // The in-cell flag and the cell's text width, from the innermost open cell.
     void UpdateCellState();
 
-    TableWriterState tables_;
+    ExportTableState tables_;
 
 private:
     // ---- Properties and lists, inside ----
@@ -194,7 +194,7 @@ private:
     std::int32_t TabTextWidth() const;
     // The list of the list context: sets the current numId and ilvl (and a style's).
     void NumberList(bool forStyle);
-    ListState& Lists() { return Top().lists_; }
+    ExportListState& Lists() { return Top().lists_; }
 
     void OpenHostStream();
     void TakeParentState(std::uint32_t frameKind);
@@ -224,7 +224,7 @@ private:
     TextWalkState walk_;
     SectionState sections_;
     FontTableState fonts_;
-    ListState lists_;        // a text frame's exporter uses its parent's
+    ExportListState lists_;  // a text frame's exporter uses its parent's
     ListWalkState listWalk_; // its own counters and list context
 };
 

@@ -330,8 +330,8 @@ void CFExport::WriteParagraph(BlockWalk& walk, ParagraphWalk& paragraph)
             AddWVal(*paragraph.pPr, ElementId::pStyle, walk_.paragraphStyle->styleId);
         WriteParagraphProperties(paragraph.pPr, nullptr);
 
-        if (walk.storyKind == static_cast<std::uint32_t>(StoryKind::MainText) && run_.parent == nullptr &&
-            HasBackgroundFrame())
+        if (walk.storyKind == static_cast<std::uint32_t>(ExportStoryKind::MainText) &&
+            run_.parent == nullptr && HasBackgroundFrame())
             WriteBackgroundFrame(*paragraph.p);
         WriteParagraphStartObjects(*paragraph.p, walk.storyKind, walk_.paragraph.start, walk.range);
 

@@ -16,7 +16,7 @@
 inline constexpr std::uint32_t kNoPosition = 0xFFFFFFFF;
 
 // The stories a text walk writes; a sub-exporter passes its frame kind instead.
-enum class StoryKind : std::uint32_t
+enum class ExportStoryKind : std::uint32_t
 {
     MainText = 0,
     HeaderFooter = 1,

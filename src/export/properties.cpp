@@ -3,6 +3,7 @@
 #include "export/xml_writing.h"
 
 #include "frame/error.h"
+#include "frame/filter_name.h"
 #include "platform/codepage.h"
 
 #include <algorithm>
@@ -10,9 +11,6 @@
 #include <cstring>
 
 namespace {
-
-// What /docProps/app.xml names as the application that wrote the package.
-constexpr std::u16string_view kApplicationName = u"QZ_DOX 15.0.110.503";
 
 // The key under which a face is found: A to Z match without regard to case, every other unit
 // only itself.
@@ -106,7 +104,7 @@ void CFExport::WriteAppProperties()
     constexpr NamespaceId kDeclared[] = {NamespaceId::VariantTypes};
     CFXmlNode& root =
         document->CreateRootNs(ElementId::Properties, NamespaceId::ExtendedProperties, kDeclared);
-    root.CreateChild(ElementId::Application).SetText(kApplicationName);
+    root.CreateChild(ElementId::Application).SetText(kFilterNameAndVersion);
     root.Close();
 }
 

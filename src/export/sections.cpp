@@ -194,7 +194,7 @@ void CFExport::WriteHeadersFooters()
             CFXmlNode& root = CreateStoryRoot(*document, part.root);
             ResetListCounters();
             walk_.blocks.Start(block, 1);
-            WriteTextRange(root, static_cast<std::uint32_t>(StoryKind::HeaderFooter),
+            WriteTextRange(root, static_cast<std::uint32_t>(ExportStoryKind::HeaderFooter),
                            {position, static_cast<std::uint32_t>(part.slot)});
             root.Close();
         }

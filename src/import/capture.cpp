@@ -4,6 +4,7 @@
 #include "import/cf_import.h"
 
 #include <algorithm>
+#include <span>
 #include <utility>
 #include <vector>
 
@@ -128,50 +129,65 @@ void CFImport::BeginCapture(const platform::SaxName& name)
     if (capture_.running || !parse_.reader)
         return;
     // Only the main document and its headers and footers keep text-box content: a text box
-    // inside a text box is copied and dropped.
+    // inside a text box is passed over and dropped.
     if (stories_.kind != StoryKind::Main && stories_.kind != StoryKind::HeaderFooter)
         target = nullptr;
-    capture_.output.clear();
-    capture_.prefixes.clear();
-    capture_.prefixSet.clear();
-    capture_.root.assign(name.qualified);
-    NotePrefix(name.qualified, true);
     capture_.running = true;
     capture_.depth = parse_.depth;
     capture_.target = target;
-}
+    capture_.output.clear();
+    if (target == nullptr)
+        return;
 
-void CFImport::NotePrefix(std::u16string_view qualified, bool element)
-{
-    const std::size_t colon = qualified.find(u':');
-    // An unprefixed attribute has no namespace; an unprefixed element has the default one.
-    if (colon == std::u16string_view::npos && !element)
-        return;
-    const std::u16string_view prefix = colon == std::u16string_view::npos ? u"" : qualified.substr(0, colon);
-    // Declarations carry themselves, and the xml prefix is bound everywhere.
-    if (!element && (prefix == u"xmlns" || prefix == u"xml"))
-        return;
-    if (capture_.prefixSet.find(prefix) != capture_.prefixSet.end())
-        return;
-    capture_.prefixSet.emplace(prefix);
-    capture_.prefixes.emplace_back(prefix);
+    // The root's start tag declares every namespace in scope, each as bound where the element
+    // stands (its own declarations included): names inside, and the prefixes that attribute
+    // values such as mc:Ignorable list, may use any of them. None of the element's own
+    // attributes is kept.
+    std::string& out = capture_.output;
+    out += '<';
+    AppendUtf8(out, name.qualified);
+    const std::span<const platform::SaxNamespace> scope = parse_.reader->InScopeNamespaces();
+    std::vector<platform::SaxNamespace>& sorted = capture_.scope;
+    sorted.assign(scope.begin(), scope.end());
+    // Outermost first: after a stable sort by prefix the last of each prefix is the innermost.
+    std::stable_sort(
+        sorted.begin(), sorted.end(),
+        [](const platform::SaxNamespace& a, const platform::SaxNamespace& b) { return a.prefix < b.prefix; });
+    for (std::size_t i = 0; i < sorted.size(); ++i) {
+        const platform::SaxNamespace& binding = sorted[i];
+        if (i + 1 < sorted.size() && sorted[i + 1].prefix == binding.prefix)
+            continue;
+        // An undeclared default namespace needs no declaration in a copy that starts here.
+        if (binding.uri.empty())
+            continue;
+        out += " xmlns";
+        if (!binding.prefix.empty()) {
+            out += ':';
+            AppendUtf8(out, binding.prefix);
+        }
+        out += "=\"";
+        AppendEscapedAttribute(out, binding.uri);
+        out += '"';
+    }
+    out += '>';
 }
 
 void CFImport::CaptureStartElement(const platform::SaxName& name, const platform::SaxAttributes& attributes)
 {
+    if (capture_.target == nullptr)
+        return;
     std::string& out = capture_.output;
     out += '<';
     AppendUtf8(out, name.qualified);
-    NotePrefix(name.qualified, true);
-    for (const platform::SaxAttribute& attribute : attributes.All()) {
+    for (const platform::SaxAttribute& attribute : attributes.All())
         AppendAttribute(out, attribute.name.qualified, attribute.value);
-        NotePrefix(attribute.name.qualified, false);
-    }
     out += '>';
 }
 
 void CFImport::CaptureEndElement(const platform::SaxName& name)
 {
+    if (capture_.target == nullptr)
+        return;
     std::string& out = capture_.output;
     out += "</";
     AppendUtf8(out, name.qualified);
@@ -180,36 +196,14 @@ void CFImport::CaptureEndElement(const platform::SaxName& name)
 
 void CFImport::CaptureCharacters(std::u16string_view text)
 {
-    AppendEscapedText(capture_.output, text);
+    if (capture_.target != nullptr)
+        AppendEscapedText(capture_.output, text);
 }
 
 void CFImport::EndCapture(bool complete)
 {
     if (complete && capture_.target != nullptr) {
-        // The root's start tag, now that the names inside are known: it declares each namespace
-        // that they use as it is bound where the copied element stands (its own declarations,
-        // still in scope at its end, included), however far up that was declared. None of the
-        // element's own attributes is kept.
-        std::string& head = capture_.head;
-        head.clear();
-        head += '<';
-        AppendUtf8(head, capture_.root);
-        std::sort(capture_.prefixes.begin(), capture_.prefixes.end());
-        for (const std::u16string& prefix : capture_.prefixes) {
-            std::u16string_view uri;
-            if (!parse_.reader->FindNamespace(prefix, uri) || uri.empty())
-                continue;
-            head += prefix.empty() ? " xmlns" : " xmlns:";
-            AppendUtf8(head, prefix);
-            head += "=\"";
-            AppendEscapedAttribute(head, uri);
-            head += '"';
-        }
-        head += '>';
-        std::string& xml = capture_.target->xml;
-        xml.clear();
-        xml.reserve(head.size() + capture_.output.size());
-        xml.append(head).append(capture_.output);
+        capture_.target->xml.swap(capture_.output);
         capture_.target->present = true;
     }
     capture_.output.clear();

@@ -3,7 +3,6 @@
 
 #include "frame/error.h"
 #include "frame/host_memory.h"
-#include "frame/text_utils.h"
 #include "vk15_dox.h"
 
 #include <cstring>
@@ -36,37 +35,12 @@ void Store32(std::uint8_t* at, std::uint32_t value)
         at[i] = static_cast<std::uint8_t>(value >> (8 * i));
 }
 
-// The UTF-16 text that a pointer field of the options record names. Where handles are the
-// system's, the field is a plain pointer to the text; with the handle table it holds a memory
-// handle whose block holds the text, up to its NUL or the block's end.
-template <typename Handle> std::u16string OptionStringOf(std::uint32_t field)
+// Whether the window that the options record names is one of the host's live windows, the
+// only kind worth measuring text boxes with. The platform layer has no window call yet, so no
+// window is taken.
+bool IsHostWindow(std::uint32_t /*window*/)
 {
-    if constexpr (std::is_pointer_v<Handle>) {
-        const auto* text = reinterpret_cast<const char16_t*>(static_cast<std::uintptr_t>(field));
-        const std::uint32_t length = text == nullptr ? 0 : SafeWcsLen(text);
-        return length == 0xFFFFFFFF ? std::u16string() : std::u16string(text, length);
-    } else {
-        const auto handle = HandleFromField<Handle>(field);
-        if (handle == platform::kNoMemory)
-            return {};
-        const platform::MemoryLock lock(handle);
-        if (!lock)
-            return {};
-        const std::uint32_t units = platform::MemSize(handle) / 2;
-        std::u16string text;
-        for (std::uint32_t i = 0; i < units; ++i) {
-            const std::uint16_t unit = Load16(lock.Bytes() + 2 * i);
-            if (unit == 0)
-                break;
-            text.push_back(static_cast<char16_t>(unit));
-        }
-        return text;
-    }
-}
-
-std::u16string OptionString(std::uint32_t field)
-{
-    return OptionStringOf<platform::MemoryHandle>(field);
+    return false;
 }
 
 } // namespace
@@ -107,9 +81,12 @@ void CFImport::PrepareImport()
         arguments.options = nullptr;
     if (const std::uint8_t* options = arguments.options) {
         version = Load16(options + filter_options::kHostVersion);
-        run_.linkBasePath = OptionString(Load32(options + filter_options::kLinkBasePath));
-        run_.documentPath = OptionString(Load32(options + filter_options::kDocumentPath));
-        run_.fallbackPath = OptionString(Load32(options + filter_options::kFallbackPath));
+        const std::uint32_t window = Load32(options + filter_options::kHostWindow);
+        if (window != 0 && IsHostWindow(window))
+            arguments.hostWindow = window;
+        run_.linkBasePath = ReadOptionString(Load32(options + filter_options::kLinkBasePath));
+        run_.documentPath = ReadOptionString(Load32(options + filter_options::kDocumentPath));
+        run_.fallbackPath = ReadOptionString(Load32(options + filter_options::kFallbackPath));
         arguments.flags = Load32(options + filter_options::kFlags);
     }
 
@@ -135,6 +112,8 @@ void CFImport::PrepareImport()
     ReadPackageRelationships();
     GetScreenResolution(run_.screenDpiX, run_.screenDpiY);
     mainStory_.Reserve();
+    InitFieldFilter();
+    AddDefaultFormatRecord();
 }
 
 void CFImport::OpenInputGlobal()
@@ -192,15 +171,28 @@ void CFImport::Run()
 {
     PrepareImport();
     ReadDocProps();
+    InitBasePath();
     // The structure first: sections, header and footer references, table shapes.
     ReadMainDocument(ImportPhase::Prepass);
+    ReadFontTable();
     ReadTheme();
     ReadSettings();
+    // Lists before styles, since a list style is made with the list machinery; styles before
+    // the content, whose paragraphs start from the default paragraph style.
+    ReadNumbering();
+    ReadStyles();
     ReadMainDocument(ImportPhase::MainPass);
     ReadHeadersFooters();
     WriteOutput();
     WriteBackOptions();
 }
+
+// The steps that the readers still to come fill; until then each leaves the defaults.
+void CFImport::InitFieldFilter() {}
+
+void CFImport::AddDefaultFormatRecord() {}
+
+void CFImport::InitBasePath() {}
 
 void CFImport::WriteBackOptions()
 {

@@ -18,6 +18,8 @@
 #include "import/run_state.h"
 #include "import/section_records.h"
 #include "import/stories.h"
+#include "import/styles/list_records.h"
+#include "import/styles/style_records.h"
 #include "import/text/font_records.h"
 #include "import/text/text_state.h"
 #include "package/zip/zip_package.h"
@@ -51,6 +53,11 @@ public:
     void OpenInputMemory();
     // Refuses a compound file and anything that is no usable archive with BadInput.
     void LoadZip(std::span<const std::uint8_t> bytes);
+    // Steps of the run whose readers are still to come: until they are filled, fields are not
+    // filtered, no text box has a block list, and relative links have no base.
+    void InitFieldFilter();
+    void AddDefaultFormatRecord(); // the built-in empty block, first of the text-box block list
+    void InitBasePath();
 
     std::uint16_t HostVersion() const { return run_.hostVersion; }
     int ScreenDpiX() const { return run_.screenDpiX; }
@@ -275,6 +282,8 @@ public:
     void ReadHeadersFooters();
     // The captured text-box contents anchored in blocks [first, last) of the kind's block list.
     void ReadTextBoxes(StoryKind kind, std::size_t first, std::size_t last);
+    // The text box of drawing `index` (1-based), when it holds captured content, as a story.
+    void ReadTextBox(std::uint32_t index);
     void OnDocumentRoot();
     void OnDocumentChild();
     void OnBodyChild();
@@ -295,12 +304,19 @@ public:
     void ReadHeaderFooterPart(SectionSlot slot, const std::u16string& name);
     // PushHandler(root) and ParsePart, then ResetTextState however the parse ended.
     void ParseWithRoot(const Part& part, ElementHandler root);
+    void ParseWithRoot(std::span<const std::uint8_t> xml, ElementHandler root);
 
     StoryKind CurrentStoryKind() const { return stories_.kind; }
     CFStory& Story() { return *story_; }
     const CFStory& Story() const { return *story_; }
     // The main story's section references while it is written; null for other stories.
     StorySectionList* StorySections();
+    // The flag word that every written block starts from: the character-format, run and
+    // paragraph extensions, and the paragraph-format extensions while a story has lists.
+    std::uint16_t BlockFlagWord() const { return stories_.blockFlags; }
+    void SetBlockFlag(BlockFlag flag, bool on);
+    // The drawings of every story, with the blocks of their text boxes.
+    DrawingList& Drawings() { return drawings_; }
 
     // ---- Output assembly (output.cpp) ----
 
@@ -312,6 +328,8 @@ public:
     std::uint32_t ComputeSectionsSize();
     // Writes the section entries as ComputeSectionsSize has sized them.
     void WriteSections(ByteWriter& out);
+    // Frees what the current story still holds; every story has been written into blocks.
+    void ClearStoryTables();
     platform::MemoryHandle OutputHandle() const { return output_.handle; }
     // The document settings record; the stories and the readers of the document-wide parts
     // fill it.
@@ -375,12 +393,48 @@ public:
     void BuildParaFormat();
     char16_t SelectCharFont(char16_t c);
     bool TableOpen() const { return false; }
-    std::uint32_t DefaultParagraphStyle() const { return 0; }
-    std::uint16_t HostStyleNumber(std::uint32_t /*style*/) const { return 0; }
     bool FieldSuppressesText() const { return false; }
     void OnTableContent();
     void OnRowContent();
     bool IsTableContainer() const;
+
+    // The calls that the text makes into the fields, tables and drawings. Until those are
+    // imported each does the least that keeps the text whole: field results and link texts
+    // read as plain text, a table's paragraphs are read as the story's own, and a drawing adds
+    // nothing.
+    // Empties the list import's level context and its runs of list paragraphs.
+    void ClearListCounters();
+    ListCounterState& ListCounters() { return text_.lists; }
+    void ClearOpenFields() {}
+    void OnFldSimple();
+    void OnHyperlink();
+    void OnFldChar() {}
+    void OnBookmarkStart() {}
+    void OnBookmarkEnd() {}
+    void OnDrawing() {}
+    void OnPict() {}
+    void OnObject() {}
+    void BeginTable() {}
+    void OnTableEnd() {}
+    void OnRowEnd() {}
+    void OnTableGrid() {}
+    void OnTableProps() {}
+    void OnCellProps() {}
+    // The paragraph counter at the end of the cell being read, 0 when there is none.
+    std::uint32_t CurrentCellEnd() const { return 0; }
+
+    // ---- Attribute value records (text/value_readers.cpp) ----
+    //
+    // Each walks all attributes of the current element; the ones a record does not name are
+    // ignored.
+
+    void ReadShading(ShadingSpec& shading); // fields of absent attributes keep their values
+    void ReadBorder(Border& border);        // starts as "none", 0, 0
+    void ReadWidth(WidthPair& width);       // starts as dxa 0
+    // ReadWidth; the value for dxa, else 0.
+    void ReadWidthTwips(std::int32_t& out);
+    // w:framePr into the current paragraph's frame fields.
+    void ReadFramePr();
 
     // ---- The font list (text/font_records.cpp) ----
 
@@ -392,8 +446,172 @@ public:
     std::uint32_t FindOrAddFontByName(std::u16string_view face);
     // The default font (Times New Roman) and every slot of the default character properties.
     void AddDefaultFont();
+    // No font chosen yet, and no character set (255).
+    void ResetFontSelection();
     const ImportFontRecord& Font(std::uint32_t index) const { return fonts_.fonts.at(index); }
     std::size_t FontCount() const { return fonts_.fonts.size(); }
+
+    // ---- Character and paragraph formats, fonts, property stream (text/char_format.cpp,
+    // text/para_format.cpp, text/fonts.cpp, text/font_table.cpp, text/props_merge.cpp) ----
+    //
+    // The properties in force become the host's character and paragraph formats; each character
+    // added to a story gets its slot, font, code page and character set as it is added. A change
+    // of font or character set commits the text before it as a run of its own.
+
+    // The font-table part, then the default font, which every slot of the default character
+    // properties takes. A package without a font table is no error.
+    void ReadFontTable();
+    void OnFontsRoot();
+    void OnFont();
+    void OnFontChild();
+    void EndFont();
+    // The code pages that can be converted, and the system's own.
+    void InitCodePages();
+    // The signature of the installed font of the record's face, when there is one.
+    void QueryFontSignature(ImportFontRecord& record);
+    // Appends a record as it is, keeping the look-ups' first match; returns its index.
+    std::uint32_t AppendFontRecord(const ImportFontRecord& record);
+    // The code page and character set for a font of character set `charset`, and for one
+    // character of a font without one (false when the character's coverage gives no answer).
+    void CodePageForCharset(FontSelection& selection, std::uint8_t charset);
+    bool CodePageForChar(FontSelection& selection, char16_t c, std::uint32_t allowed);
+    // What SelectCharFont chose last.
+    FontSelection CurrentFontSelection() const;
+
+    // The character format and run key of the current character properties and font choice;
+    // the format index is left 0. ApplyCharFormat commits them; the style sheet takes them as
+    // they are.
+    void BuildCharFormat(StoryCharFormat& format, StoryRunKey& key);
+
+    // The tab stops of the paragraph format being built, from its final indents.
+    void BuildTabStops(std::int64_t left, std::int64_t right, std::int64_t firstLine);
+    // w:tab children of w:tabs; w:pBdr and its sides, every side replaced at its end.
+    void OnTabChild();
+    void BeginParagraphBorders();
+    void OnParagraphBorderChild();
+    void EndParagraphBorders();
+    // At a table's start the table style's properties and its whole-table streams become the
+    // current ones; at a cell's start the streams of the conditions in `cellMask` are merged, in
+    // a fixed order in which later conditions win.
+    void ApplyTableStyleFormats(std::uint32_t tableStyle);
+    void ApplyCellConditionalFormats(std::uint32_t tableStyle, std::uint32_t cellMask);
+
+    // The properties in force, for the readers of styles, lists and tables.
+    CharProps& CurrentChars() { return text_.chars; }
+    ParaProps& CurrentPara() { return text_.para; }
+    // The paragraph format that BuildParaFormat made last, with the list attributes.
+    const StoryParaFormat& CurrentParaFormat() const { return text_.paraFormat; }
+
+    // ---- Styles, numbering and lists (styles/*.cpp) ----
+    //
+    // Numbering is read before the styles, since a paragraph style may name a list; the styles
+    // before the main pass, whose paragraphs start from the default paragraph style. Styles are
+    // 1-based positions in document order (0 none); their host style numbers are positions in
+    // the host style sheet.
+
+    // The styles part (styles.cpp). Reads what the part holds even when it ends early, resolves
+    // the bases, and writes the host style sheet into the document settings.
+    void ReadStyles();
+    void OnStylesRoot();
+    void OnStylesChild();
+    void OnDocDefaultsChild();
+    void OnDefaultPropsChild(); // the w:pPr of w:pPrDefault, the w:rPr of w:rPrDefault
+    void EndParaDefaults();
+    void EndRunDefaults();
+    void BeginStyle();
+    void OnStyleChild();
+    void EndStyle();
+    void EndStyleTokens(); // end of a style's w:pPr, w:rPr, w:tblPr, w:trPr or w:tcPr
+    void OnTblStylePrChild();
+    void EndConditionTokens();
+    void SetBasedOn(std::u16string_view value);
+    void ResolveStyles();
+    // Makes the style's token lists hold its whole chain of bases, walking the chain without
+    // recursion; a base that closes a cycle is cut. False when the style is on the walk already.
+    bool InheritStyle(std::uint32_t style);
+    void EnsureNormalStyle();
+    void TransferStyles();
+    // The first style with exactly this id, or name; 0 when none.
+    std::uint32_t FindStyleById(std::u16string_view id) const;
+    std::uint32_t FindStyleByName(std::u16string_view name) const;
+    // w:pStyle of a paragraph's w:pPr and w:rStyle of a run's w:rPr.
+    void OnParagraphStyle();
+    void OnRunStyle();
+    // A paragraph or table style's resolved properties become the current ones (the style
+    // index of both is not set here); false, changing nothing, for any other index.
+    bool ApplyParagraphStyle(std::uint32_t style);
+    // Merges a style's inherited token lists into the current properties, its run tokens with
+    // toggling: w:pStyle inside a table cell (both), w:rStyle (the run tokens alone).
+    void MergeStyleProperties(std::uint32_t style);
+    void MergeStyleRunTokens(std::uint32_t style);
+    // Null for 0 and beyond the last style.
+    const StyleRecord* StyleAt(std::uint32_t style) const;
+    std::uint32_t StyleCount() const { return static_cast<std::uint32_t>(styles_.records.size()); }
+    std::uint32_t DefaultParagraphStyle() const { return styles_.defaultParagraphStyle; }
+    // Runs in this character style count as having none.
+    std::uint32_t DefaultParagraphFontStyle() const { return styles_.defaultParagraphFontStyle; }
+    // A style's number in the host style sheet; 0 for none.
+    std::uint16_t HostStyleNumber(std::uint32_t style) const;
+    // The font of the last font choice, whose face and character set decide a bullet; null
+    // before any choice.
+    const ImportFontRecord* SelectedFont() const;
+
+    // The property stream (styles/property_stream.cpp): recorders of the property elements of
+    // styles, list levels and table-style conditions into the current stream.
+    void PushStreamValue(std::int32_t value) { stream_.push_back(value); }
+    void PushStreamPair(std::int32_t a, std::int32_t b);
+    void EndStreamGroup() { stream_.push_back(kStreamGroupEnd); }
+    void RecordRunProps();
+    void RecordParaProps();
+    void RecordTableProps();
+    void RecordRowProps();
+    void RecordCellProps();
+    void RecordNumPrChild();
+    void RecordTab();
+    void RecordBorderSide();
+    void RecordMarginSide();
+    void RecordWidthPairs();
+    bool RecordShading();
+    void RecordWidth(ElementId element);
+    void RecordBorderGroup(ElementId element);
+    void RecordMarginGroup(ElementId element);
+    // Appends the recorded stream to `target` and starts the next one empty.
+    void MoveStreamTo(PropertyTokens& target);
+    const PropertyTokens& Stream() const { return stream_; }
+
+    // The numbering part (numbering.cpp). Reads what the part holds even when it ends early and
+    // links each instance to its definition.
+    void ReadNumbering();
+    void OnNumberingRoot();
+    void OnNumberingChild();
+    void OnAbstractNumChild();
+    void EndAbstractNum();
+    void OnLevelChild();
+    void EndLevel();
+    void EndLevelTokens();
+    void OnNumChild();
+    void OnLevelOverrideChild();
+    void ParseLevelText(ImportListDefinition& definition);
+    void ResolveListInstances();
+    const ListState& Lists() const { return lists_; }
+
+    // Lists applied to paragraphs (lists.cpp).
+    void OnNumPrChild(); // w:ilvl and w:numId of a paragraph's w:numPr
+    // The list that the current paragraph properties name, as the paragraph format's list
+    // attributes; also for a paragraph style in the style sheet.
+    void ApplyNumbering();
+    // Every counter back to its start; every run-time mark cleared. ResetSection also empties
+    // the level context and the run table (ClearListCounters).
+    void ResetListCounters();
+    bool SetListFormat(std::int32_t number, std::int32_t format);
+    void BulletFromLevel(char16_t c);
+    char16_t SelectListFont(char16_t c);
+    void SaveListContext();
+    void CommitListAttributes();
+    // The strings before and after numbers; the paragraph formats of the stories hold their
+    // numbers until a block is written.
+    CFStringPool& DocumentStrings() { return lists_.documentStrings; }
+    std::u16string_view DocumentString(std::uint32_t number) const;
 
 private:
     // The reader's events (sax_dispatch.cpp).
@@ -410,7 +628,6 @@ private:
     void CaptureStartElement(const platform::SaxName& name, const platform::SaxAttributes& attributes);
     void CaptureEndElement(const platform::SaxName& name);
     void CaptureCharacters(std::u16string_view text);
-    void NotePrefix(std::u16string_view qualified, bool element);
 
     void WriteBackOptions();
 
@@ -433,7 +650,11 @@ private:
     CFStory mainStory_{storyOwner_};
     CFStory* story_ = &mainStory_;
     TextState text_;
+    StyleState styles_;
+    ListState lists_;
+    PropertyTokens stream_;
     FontState fonts_;
+    DrawingList drawings_;
 
     // The inflated bytes of the main part, and of the last other part parsed.
     std::string mainPartCacheName_;

@@ -47,10 +47,14 @@ std::uint16_t Fits16(std::uint64_t value)
 
 } // namespace
 
+void CFImport::ClearStoryTables()
+{
+    Story().Reset();
+}
+
 void CFImport::WriteOutput()
 {
-    // Every story has been written into blocks: what the story still holds is of no more use.
-    Story().Reset();
+    ClearStoryTables();
     std::uint64_t blockBytes = 0;
     for (const TextBlockRecord& block : blocks_)
         blockBytes += block.bytes.Size();

@@ -118,7 +118,8 @@ std::int32_t CFImport::TextWidth()
             break;
         case StoryKind::TextBox:
         case StoryKind::HeaderFooterTextBox:
-            width = std::max(stories_.textBoxWidth, 0);
+            if (const DrawingObject* object = drawings_.Current())
+                width = std::max(object->textWidth, 0);
             break;
         }
     }

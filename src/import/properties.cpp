@@ -4,12 +4,13 @@
 // leaves the defaults.
 #include "import/cf_import.h"
 
+#include "frame/filter_name.h"
 #include "frame/text_utils.h"
+
+#include <algorithm>
 
 namespace {
 
-// What the filter's own export writes as the application name, followed by a space.
-constexpr std::u16string_view kProducerPrefix = u"QZ_DOX ";
 // Documents of this producer version measure cell margins from the cell edge.
 constexpr std::uint32_t kOuterCellMarginVersion[4] = {14, 0, 100, 500};
 
@@ -19,9 +20,9 @@ constexpr std::u16string_view kDefaultThemeFace = u"Times New Roman";
 
 bool ReadProducerVersion(std::u16string_view application, std::uint32_t (&version)[4])
 {
-    if (!application.starts_with(kProducerPrefix))
+    if (!application.starts_with(kFilterProducerPrefix))
         return false;
-    std::size_t i = kProducerPrefix.size();
+    std::size_t i = kFilterProducerPrefix.size();
     for (int n = 0; n < 4; ++n) {
         const std::size_t first = i;
         std::uint32_t value = 0;

@@ -3,36 +3,40 @@
 
 #include "frame/shared_buffer.h"
 #include "platform/memory.h"
+#include "vk15_dox.h"
 
+#include <cstddef>
 #include <cstdint>
 #include <span>
 #include <string>
 #include <type_traits>
 
-// Byte offsets of the fields of the host's options record (at least 450 bytes, packed).
+// Where the fields of the host's options record stand (at least 450 bytes, packed; the record
+// may be unaligned, so its fields are read and written byte by byte).
 namespace filter_options {
-inline constexpr std::uint32_t kSize = 450;
-inline constexpr std::uint32_t kHostVersion = 0;
-inline constexpr std::uint32_t kLinkBasePath = 4;
-inline constexpr std::uint32_t kDocumentPath = 8;
-inline constexpr std::uint32_t kPageWidth = 12;
-inline constexpr std::uint32_t kPageHeight = 16;
-inline constexpr std::uint32_t kLeftMargin = 20;
-inline constexpr std::uint32_t kTopMargin = 22;
-inline constexpr std::uint32_t kRightMargin = 24;
-inline constexpr std::uint32_t kBottomMargin = 26;
-inline constexpr std::uint32_t kTitleHandle = 28;
-inline constexpr std::uint32_t kBackgroundColor = 32;
-inline constexpr std::uint32_t kResult = 36;
-inline constexpr std::uint32_t kFlags = 182;
-inline constexpr std::uint32_t kFallbackPath = 194;
-inline constexpr std::uint32_t kHostWindow = 224;
-inline constexpr std::uint32_t kFieldNames = 254;
+inline constexpr std::uint32_t kSize = sizeof(vk15_filter_options);
+inline constexpr std::uint32_t kHostVersion = offsetof(vk15_filter_options, hostVersion);
+inline constexpr std::uint32_t kLinkBasePath = offsetof(vk15_filter_options, linkBasePath);
+inline constexpr std::uint32_t kDocumentPath = offsetof(vk15_filter_options, documentPath);
+inline constexpr std::uint32_t kPageWidth = offsetof(vk15_filter_options, pageWidth);
+inline constexpr std::uint32_t kPageHeight = offsetof(vk15_filter_options, pageHeight);
+inline constexpr std::uint32_t kLeftMargin = offsetof(vk15_filter_options, leftMargin);
+inline constexpr std::uint32_t kTopMargin = offsetof(vk15_filter_options, topMargin);
+inline constexpr std::uint32_t kRightMargin = offsetof(vk15_filter_options, rightMargin);
+inline constexpr std::uint32_t kBottomMargin = offsetof(vk15_filter_options, bottomMargin);
+inline constexpr std::uint32_t kTitleHandle = offsetof(vk15_filter_options, titleHandle);
+inline constexpr std::uint32_t kBackgroundColor = offsetof(vk15_filter_options, backgroundColor);
+inline constexpr std::uint32_t kResult = offsetof(vk15_filter_options, result);
+inline constexpr std::uint32_t kFlags = offsetof(vk15_filter_options, flags);
+inline constexpr std::uint32_t kFallbackPath = offsetof(vk15_filter_options, fallbackPath);
+inline constexpr std::uint32_t kHostWindow = offsetof(vk15_filter_options, hostWindow);
+inline constexpr std::uint32_t kFieldNames = offsetof(vk15_filter_options, fieldNames);
+static_assert(kSize == 450 && kFlags == 182 && kFallbackPath == 194 && kFieldNames == 254);
 
 // Bits of the flags field.
-inline constexpr std::uint32_t kTitleHandleInUse = 0x80;
-inline constexpr std::uint32_t kNoOleObjects = 0x10000;
-inline constexpr std::uint32_t kFieldNamesValid = 0x80000;
+inline constexpr std::uint32_t kTitleHandleInUse = VK15_OPTION_TITLE_HANDLE;
+inline constexpr std::uint32_t kNoOleObjects = VK15_OPTION_NO_OLE_OBJECTS;
+inline constexpr std::uint32_t kFieldNamesValid = VK15_OPTION_FIELD_NAMES;
 } // namespace filter_options
 
 // Handles travel in the 32-bit fields of the host's records and arguments: the host is a 32-bit

@@ -65,6 +65,20 @@ struct SectionProps
     }
 };
 
+// A section's host header before the section is normalised: its distances and margins not yet
+// given, its entry as long as the header alone.
+inline SectionHeader UnnormalizedSectionHeader()
+{
+    SectionHeader header;
+    header.entrySize = sizeof(SectionHeader);
+    header.headSize = sizeof(SectionHeader);
+    for (auto& distance : header.distances)
+        distance = -1;
+    for (auto& margin : header.margins)
+        margin = 0xFFFF;
+    return header;
+}
+
 struct SectionRecord : SectionProps
 {
     // Header and footer part names by slot; a section without its own references keeps the
@@ -72,9 +86,10 @@ struct SectionRecord : SectionProps
     std::u16string partNames[kSectionSlotCount];
     std::uint32_t lastParagraph = 0; // element number of the paragraph that ends the section
     bool started = false;            // the main pass has entered the section
+    std::uint32_t startPosition = 0; // main-story position of the section's first character
     std::uint32_t endPosition = 0;   // story position where the main pass left the section
     std::uint16_t presentKinds = 0;  // header and footer kinds the section has, own or inherited
-    SectionHeader header;
+    SectionHeader header = UnnormalizedSectionHeader();
     ColumnRecord columns;
     // The header and footer stories read for each slot.
     std::vector<TextBlockRecord> subStreams[kSectionSlotCount];

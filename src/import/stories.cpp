@@ -5,6 +5,9 @@
 
 #include "frame/error.h"
 
+#include <algorithm>
+#include <limits>
+
 namespace {
 
 // The last position a written block can hold.
@@ -38,6 +41,15 @@ const SlotInfo* InfoOf(SectionSlot slot)
     return nullptr; // the even-page slots
 }
 
+// AnchorRecord::flags: the object has been written or dropped.
+constexpr std::uint32_t kAnchorDone = 0x1;
+
+std::int32_t ClampToInt32(std::int64_t v)
+{
+    return static_cast<std::int32_t>(std::clamp<std::int64_t>(v, std::numeric_limits<std::int32_t>::min(),
+                                                              std::numeric_limits<std::int32_t>::max()));
+}
+
 bool IsHeaderSlot(SectionSlot slot)
 {
     return slot == SectionSlot::Header || slot == SectionSlot::FirstHeader;
@@ -52,9 +64,26 @@ std::uint16_t ImportStoryOwner::HostVersion() const
     return owner_.HostVersion();
 }
 
+std::uint16_t ImportStoryOwner::BlockFlags() const
+{
+    return owner_.BlockFlagWord();
+}
+
+std::u16string_view ImportStoryOwner::DocumentString(std::uint32_t number) const
+{
+    return owner_.DocumentString(number);
+}
+
 StorySectionList* ImportStoryOwner::Sections()
 {
     return owner_.StorySections();
+}
+
+void CFImport::SetBlockFlag(BlockFlag flag, bool on)
+{
+    const auto bit = static_cast<std::uint16_t>(flag);
+    stories_.blockFlags =
+        static_cast<std::uint16_t>(on ? stories_.blockFlags | bit : stories_.blockFlags & ~bit);
 }
 
 StorySectionList* CFImport::StorySections()
@@ -73,8 +102,10 @@ void CFImport::ReadMainDocument(ImportPhase pass)
         prescan_.Clear();
     } else {
         sections_.MoveTo(0);
-        if (SectionRecord* first = sections_.Current())
+        if (SectionRecord* first = sections_.Current()) {
             first->started = true;
+            first->startPosition = 1;
+        }
         TextWidth();
         stories_.sectionRefs.assign(1, StorySectionRef{1, 1, 0});
     }
@@ -93,16 +124,29 @@ void CFImport::ReadMainDocument(ImportPhase pass)
     }
 }
 
+namespace {
+
+// A part that ends early leaves its open paragraph behind: nothing of it may reach the next.
+struct ResetTextOnExit
+{
+    CFImport& self;
+    ~ResetTextOnExit() { self.ResetTextState(); }
+};
+
+} // namespace
+
 void CFImport::ParseWithRoot(const Part& part, ElementHandler root)
 {
     PushHandler(root, nullptr);
-    // A part that ends early leaves its open paragraph behind: nothing of it may reach the next.
-    struct ResetOnExit
-    {
-        CFImport& self;
-        ~ResetOnExit() { self.ResetTextState(); }
-    } reset{*this};
+    const ResetTextOnExit reset{*this};
     ParsePart(part);
+}
+
+void CFImport::ParseWithRoot(std::span<const std::uint8_t> xml, ElementHandler root)
+{
+    PushHandler(root, nullptr);
+    const ResetTextOnExit reset{*this};
+    Parse(xml);
 }
 
 void CFImport::OnDocumentRoot()
@@ -170,8 +214,10 @@ void CFImport::OnStoryBlock()
 
 void CFImport::OnCellChild()
 {
-    if (IsW(ElementId::tcPr))
-        return; // cell properties come with the table model
+    if (IsW(ElementId::tcPr)) {
+        PushChildHandler(&CFImport::OnCellProps);
+        return;
+    }
     if (IsW(ElementId::altChunk)) {
         parse_.handled = true;
         return;
@@ -217,7 +263,6 @@ void CFImport::ReadHeadersFooters()
     for (FirstIndexMap& holders : stories_.partHolders)
         holders.clear();
     for (std::size_t index = 0; index < sections_.records.size(); ++index) {
-        sections_.MoveTo(index);
         SectionRecord& section = sections_.records[index];
         // Without a title page the first-page header and footer are not shown.
         if (!section.Has(SectionPropFlag::TitlePage)) {
@@ -225,6 +270,8 @@ void CFImport::ReadHeadersFooters()
             section.PartName(SectionSlot::FirstFooter).clear();
         }
         for (const SlotInfo& info : kSlotInfo) {
+            // A text box of the previous slot may have made the section of its anchor current.
+            sections_.MoveTo(index);
             const std::u16string& name = section.PartName(info.slot);
             if (name.empty())
                 continue;
@@ -297,10 +344,79 @@ void CFImport::OnHeaderFooterRoot()
 
 // ---- Text boxes ----
 
-void CFImport::ReadTextBoxes(StoryKind /*kind*/, std::size_t /*first*/, std::size_t /*last*/)
+void CFImport::ReadTextBoxes(StoryKind kind, std::size_t first, std::size_t last)
 {
-    // Text-box contents are captured by the drawing import, which anchors them in the blocks
-    // and reads them as stories of their own; without it no block carries one.
+    // The blocks whose anchors are visited: the main story's, or those of the header or footer
+    // just read. The text boxes' own blocks go to another list, so the range stays as it was.
+    std::vector<TextBlockRecord>* list = &blocks_;
+    if (kind == StoryKind::HeaderFooterTextBox) {
+        SectionRecord* section = sections_.Current();
+        if (section == nullptr)
+            return;
+        list = &section->SubStream(stories_.slot);
+    }
+    last = std::min(last, list->size());
+
+    const StoryKind savedKind = stories_.kind;
+    stories_.kind = kind;
+    drawings_.current = 0;
+    for (std::size_t block = first; block < last; ++block) {
+        for (const AnchorRecord& anchor : (*list)[block].anchors) {
+            const std::uint32_t index = anchor.objectIndex;
+            if ((anchor.flags & kAnchorDone) != 0 || index == 0 || index > drawings_.objects.size())
+                continue;
+            drawings_.current = index;
+            const DrawingObject& object = drawings_.objects[index - 1];
+            if (object.Has(DrawingFlag::Ignored))
+                continue;
+            if (!object.Has(DrawingFlag::Group)) {
+                ReadTextBox(index);
+                continue;
+            }
+            // A group's text boxes are those of its members: the objects after it that lie
+            // deeper, in order.
+            const std::uint32_t groupLevel = object.level;
+            for (std::uint32_t member = index + 1;
+                 member <= drawings_.objects.size() && drawings_.objects[member - 1].level > groupLevel;
+                 ++member) {
+                if (!drawings_.objects[member - 1].Has(DrawingFlag::Group))
+                    ReadTextBox(member);
+            }
+        }
+    }
+    stories_.kind = savedKind;
+    drawings_.current = 0;
+}
+
+void CFImport::ReadTextBox(std::uint32_t index)
+{
+    DrawingObject& object = drawings_.objects[index - 1];
+    const bool read = object.Has(DrawingFlag::TextBoxContent) && !object.Has(DrawingFlag::Ignored);
+    // The content is read once: taken out of the record, which the text box's own drawings may
+    // move as they join the list.
+    const std::string xml = std::move(object.textBox.xml);
+    object.textBox = CapturedText{};
+    object.Clear(DrawingFlag::TextBoxContent);
+    if (!read)
+        return;
+
+    object.textWidth = ClampToInt32(std::int64_t{object.right} - object.left - object.insetLeft -
+                                    object.insetRight - object.strokeWeight);
+    if (object.sectionIndex < sections_.records.size())
+        sections_.MoveTo(object.sectionIndex);
+    drawings_.current = index;
+    drawings_.textBoxOwner = index;
+    TextWidth();
+    const std::span<const std::uint8_t> bytes(reinterpret_cast<const std::uint8_t*>(xml.data()), xml.size());
+    prescan_.Clear();
+    SetPhase(ImportPhase::Prepass);
+    ParseWithRoot(bytes, &CFImport::OnTextBoxRoot);
+    SetPhase(ImportPhase::MainPass);
+    ParseWithRoot(bytes, &CFImport::OnTextBoxRoot);
+    drawings_.current = index;
+    if (Story().Length() != 0)
+        FinishStory(false);
+    drawings_.textBoxOwner = 0;
 }
 
 void CFImport::OnTextBoxRoot()
@@ -330,6 +446,8 @@ void CFImport::FinishStory(bool final)
         story.Close();
         text_.storyFinishing = false;
     }
+    // Only the final paragraph mark: the story holds no character of its own.
+    const bool noText = story.Length() <= 1;
     story.CompactRuns();
     if (story.Runs().empty() || story.CharFormats().empty() || story.Paragraphs().empty() ||
         story.ParaFormats().empty())
@@ -354,10 +472,21 @@ void CFImport::FinishStory(bool final)
         }
         break;
     case StoryKind::TextBox:
-    case StoryKind::HeaderFooterTextBox:
-        // Filed with the drawing object that is current; without the drawing import there is
-        // none, and the blocks are dropped.
+    case StoryKind::HeaderFooterTextBox: {
+        // Filed with the drawing that is current; without one the blocks are dropped, and so
+        // is an empty text box that has no blocks yet, unless its shape is a text box itself.
+        DrawingObject* object = drawings_.Current();
+        if (object == nullptr ||
+            (noText && object->textBoxBlockCount == 0 && object->shapeType != kStandaloneTextBoxShape &&
+             object->shapeType != kTextBoxShape))
+            break;
+        for (TextBlockRecord& block : written) {
+            drawings_.textBoxBlocks.push_back(std::move(block));
+            if (object->textBoxBlockCount++ == 0)
+                object->firstTextBoxBlock = static_cast<std::uint32_t>(drawings_.textBoxBlocks.size());
+        }
         break;
+    }
     }
     const ListAttributes& list = lastFormat.list;
     if (final && list.listKind != static_cast<std::uint16_t>(ListKind::None) &&
@@ -369,6 +498,11 @@ void CFImport::FinishStory(bool final)
 
 void CFImport::ResetSection()
 {
+    ResetFontSelection();
     text_.paragraphBits = 0;
     TextWidth();
+    ClearListCounters();
+    // While the styles become host formats, their lists keep counting.
+    if (!text_.styleTransfer)
+        ResetListCounters();
 }

@@ -69,6 +69,22 @@ const void* NoPointer(HostPackage&)
     return nullptr;
 }
 
+// The memory handles made between two probes that are still alive, freed so that a failure
+// does not spill into the next case. Handles are numbered in turn, so a handle that the filter
+// made and kept lies between probes taken before and after the call.
+int KeptHandlesBetween(vk15_handle before, vk15_handle after)
+{
+    int kept = 0;
+    for (vk15_handle handle = before + 1; handle < after; ++handle) {
+        if (vk15_mem_lock(handle) != nullptr) {
+            vk15_mem_unlock(handle);
+            vk15_mem_free(handle);
+            ++kept;
+        }
+    }
+    return kept;
+}
+
 std::vector<std::uint8_t> CompoundFile()
 {
     std::vector<std::uint8_t> bytes(1024, 0);
@@ -117,8 +133,14 @@ TEST(ImportEntry, RefusesBadInputLeavingTheHostsRecordsAlone)
         std::uint32_t versionWord = 0xABCD0000u | c.version;
         const std::uint32_t versionBefore = versionWord;
         const vk15_handle input = c.input(package);
-        EXPECT_EQ(QZ_Import(input, c.file(package), c.pointer(package), &versionWord, &options.record, 7),
-                  c.expected);
+        const vk15_handle file = c.file(package);
+        const void* pointer = c.pointer(package);
+        const vk15_handle probeBefore = vk15_mem_alloc(1);
+        EXPECT_EQ(QZ_Import(input, file, pointer, &versionWord, &options.record, 7), c.expected);
+        const vk15_handle probeAfter = vk15_mem_alloc(1);
+        EXPECT_EQ(KeptHandlesBetween(probeBefore, probeAfter), 0) << "no output handle is left behind";
+        vk15_mem_free(probeBefore);
+        vk15_mem_free(probeAfter);
         EXPECT_EQ(versionWord, versionBefore);
         EXPECT_EQ(std::memcmp(&options.record, &before.record, sizeof before.record), 0);
         if (input != 0 && vk15_mem_size(input) != 0) {

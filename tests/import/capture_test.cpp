@@ -77,24 +77,27 @@ constexpr std::string_view kV = "urn:schemas-microsoft-com:vml";
 TEST(Capture, CopiesASubtreeThatParsesAgainAlone)
 {
     // The captured element sits below declarations made between the root and itself, one of
-    // which rebinds a prefix of the root. Its root declares the namespaces that its names use
-    // (and no other: o is declared but not used); its own attributes are dropped, its
-    // descendants keep theirs.
+    // which rebinds a prefix of the root and one of which is not ASCII. Its root declares every
+    // namespace in scope there, as bound there (o too, which no name inside uses); its own
+    // attributes are dropped, its descendants keep theirs.
     const std::string xml =
-        "<root xmlns:w=\"" + std::string(kW) + "\" xmlns:a=\"urn:old\"><mid xmlns:v=\"" + std::string(kV) +
-        "\" xmlns:a=\"urn:a\">"
+        "<root xmlns=\"urn:d\" xmlns:w=\"" + std::string(kW) + "\" xmlns:a=\"urn:old\"><mid xmlns:v=\"" +
+        std::string(kV) +
+        "\" xmlns:a=\"urn:a\" xmlns:\xC3\xBC=\"urn:u\">"
         "<w:txbxContent own=\"dropped\" xmlns:o=\"urn:o\">"
         "<w:p w:val=\"a&amp;b&lt;&quot;&#9;\" a:k=\"\"><w:t>1 &lt; 2 &amp; 3 &gt; 0&#13;</w:t></w:p>"
-        "<v:i xmlns:y=\"urn:y\" y:z=\"\"/></w:txbxContent></mid><after/></root>";
+        "<v:i xmlns:y=\"urn:y\" y:z=\"\"/><\xC3\xBC:n/><plain/></w:txbxContent></mid><after/></root>";
     Dispatching dispatching;
     CapturedText captured;
     ASSERT_EQ(dispatching.Parse(xml, u"txbxContent", &captured), platform::SaxStatus::Complete);
     ASSERT_TRUE(captured.present);
     EXPECT_EQ(
         captured.xml,
-        "<w:txbxContent xmlns:a=\"urn:a\" xmlns:v=\"" + std::string(kV) + "\" xmlns:w=\"" + std::string(kW) +
-            "\"><w:p w:val=\"a&amp;b&lt;&quot;&#9;\" a:k=\"\"><w:t>1 &lt; 2 &amp; 3 &gt; 0&#13;</w:t></w:p>"
-            "<v:i xmlns:y=\"urn:y\" y:z=\"\"></v:i></w:txbxContent>");
+        "<w:txbxContent xmlns=\"urn:d\" xmlns:a=\"urn:a\" xmlns:o=\"urn:o\" xmlns:v=\"" + std::string(kV) +
+            "\" xmlns:w=\"" + std::string(kW) +
+            "\" xmlns:\xC3\xBC=\"urn:u\">"
+            "<w:p w:val=\"a&amp;b&lt;&quot;&#9;\" a:k=\"\"><w:t>1 &lt; 2 &amp; 3 &gt; 0&#13;</w:t></w:p>"
+            "<v:i xmlns:y=\"urn:y\" y:z=\"\"></v:i><\xC3\xBC:n></\xC3\xBC:n><plain></plain></w:txbxContent>");
 
     struct Texts : platform::SaxHandler
     {
@@ -119,7 +122,7 @@ TEST(Capture, CopiesASubtreeThatParsesAgainAlone)
     EXPECT_EQ(again.value, u"a&b<\"\t");
 
     // The parse went on after the capture, counting the captured elements too.
-    EXPECT_EQ(dispatching.Import().Parsing().elementCounter, 7u);
+    EXPECT_EQ(dispatching.Import().Parsing().elementCounter, 9u);
 }
 
 TEST(Capture, LeavesNothingBehindWhenThePartEndsFirst)

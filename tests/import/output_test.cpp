@@ -114,3 +114,23 @@ TEST(OutputAssembly, RefusesCountsThatTheStreamCannotHold)
     }
     EXPECT_EQ(import.OutputHandle(), platform::kNoMemory);
 }
+
+TEST(OutputAssembly, FreesAStreamThatWasNeverHandedOut)
+{
+    DocxBuilder docx;
+    docx.Body(kParagraph);
+    HostPackage package(docx.Build(), kPlatformHandles);
+    std::uint32_t word = 1500;
+    platform::MemoryHandle stream = platform::kNoMemory;
+    {
+        CFImport import(package.MemoryHandle(), platform::kNoFile, nullptr, &word, nullptr, 0);
+        import.PrepareImport();
+        import.ReadMainDocument(ImportPhase::Prepass);
+        import.ReadMainDocument(ImportPhase::MainPass);
+        import.WriteOutput();
+        stream = import.OutputHandle();
+        ASSERT_TRUE(platform::MemIsValid(stream));
+    }
+    EXPECT_FALSE(platform::MemIsValid(stream));
+    EXPECT_EQ(word, 1500u) << "only a finished run writes the version word";
+}

@@ -7,6 +7,7 @@
 
 #include <cstring>
 #include <string>
+#include <vector>
 
 namespace {
 
@@ -31,14 +32,18 @@ TEST(RunSequence, TakesVersionFlagsAndPathsFromTheOptionsRecord)
     docx.Body("<w:p/>");
     HostPackage package(docx.Build(), kPlatformHandles);
 
-    // A path up to its NUL; one that fills its block without a NUL; none.
+    // A path up to its NUL; one that fills its block without a NUL; one whose block ends in half
+    // a unit.
     const platform::MemoryHandle document = TextHandle(std::u16string(u"C:\\docs\\a.docx\0junk", 19));
     const platform::MemoryHandle base = TextHandle(u"http://example.com/base/");
+    const platform::MemoryHandle fallback =
+        platform::MemFromBytes(std::vector<std::uint8_t>{'a', 0, 'b', 0, 'c'});
     std::uint8_t record[filter_options::kSize] = {};
     record[filter_options::kHostVersion] = 1450 & 0xFF;
     record[filter_options::kHostVersion + 1] = 1450 >> 8;
     Put32(record, filter_options::kDocumentPath, document);
     Put32(record, filter_options::kLinkBasePath, base);
+    Put32(record, filter_options::kFallbackPath, fallback);
     Put32(record, filter_options::kFlags, filter_options::kNoOleObjects | filter_options::kFieldNamesValid);
 
     std::uint32_t word = 1500;
@@ -48,9 +53,16 @@ TEST(RunSequence, TakesVersionFlagsAndPathsFromTheOptionsRecord)
     EXPECT_EQ(import.OptionFlags(), filter_options::kNoOleObjects | filter_options::kFieldNamesValid);
     EXPECT_EQ(import.DocumentPathOption(), u"C:\\docs\\a.docx");
     EXPECT_EQ(import.LinkBasePathOption(), u"http://example.com/base/");
-    EXPECT_EQ(import.FallbackPathOption(), u"");
+    EXPECT_EQ(import.FallbackPathOption(), u"ab");
     platform::MemFree(document);
     platform::MemFree(base);
+    platform::MemFree(fallback);
+
+    // A field that names no block gives no text.
+    Put32(record, filter_options::kDocumentPath, document);
+    CFImport again(package.MemoryHandle(), platform::kNoFile, nullptr, &word, record, 0);
+    again.PrepareImport();
+    EXPECT_EQ(again.DocumentPathOption(), u"");
 }
 
 TEST(RunSequence, RefusesToStartAPartWhileAnotherIsBeingParsed)

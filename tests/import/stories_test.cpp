@@ -2,6 +2,8 @@
 // header and footer stories that each section holds or shares.
 #include "frame/error.h"
 #include "import/text/imported_document.h"
+#include "run_import.h"
+#include "support/host_stream_reader.h"
 
 #include <gtest/gtest.h>
 
@@ -286,6 +288,159 @@ TEST(Stories, DamagedHeaderKeepsWhatWasRead)
     // The paragraph left open is ended and the story written.
     EXPECT_EQ(StoryText(doc, 0, SectionStory::Header), u"kept\ncut\n" + kEnd);
     EXPECT_EQ(doc.Text(), u"body\n" + kEnd);
+}
+
+TEST(Stories, LongBodyIsCutIntoManyBlocksThatKeepEveryCharacter)
+{
+    // Some 2.5 million characters of prose in paragraphs of a few hundred characters, with bold
+    // and italic runs, as a long report would have.
+    std::string body;
+    std::u16string expected;
+    std::uint32_t seed = 7;
+    const auto next = [&seed] {
+        seed = seed * 1103515245u + 12345u;
+        return (seed >> 16) & 0x7FFF;
+    };
+    for (int paragraph = 0; paragraph < 5000; ++paragraph) {
+        body += "<w:p>";
+        for (int run = 0; run < 4; ++run) {
+            std::string words;
+            for (std::uint32_t word = 0, count = 8 + next() % 20; word < count; ++word) {
+                words += static_cast<char>('a' + next() % 26);
+                words += std::string(2 + next() % 6, static_cast<char>('a' + next() % 26));
+                words += ' ';
+            }
+            body += run == 1   ? "<w:r><w:rPr><w:b/></w:rPr>"
+                    : run == 3 ? "<w:r><w:rPr><w:i/></w:rPr>"
+                               : "<w:r>";
+            body += "<w:t xml:space=\"preserve\">" + words + "</w:t></w:r>";
+            expected.append(words.begin(), words.end());
+        }
+        body += "</w:p>";
+        expected += u'\n';
+    }
+    DocxBuilder docx;
+    docx.Body(body);
+    const hosttest::HostStream stream = hosttest::ReadHostStream(ImportToStream(docx));
+    EXPECT_GT(stream.blocks.size(), 100u);
+    EXPECT_EQ(stream.MainText(), expected);
+    // Every block ends a paragraph of its own, and the story's final mark stands only at the end.
+    for (const hosttest::Block& block : stream.blocks) {
+        ASSERT_FALSE(block.paragraphs.empty());
+        EXPECT_LE(block.text.size(), 30001u);
+    }
+    EXPECT_EQ(stream.blocks.back().paragraphs.back().text, kEnd);
+}
+
+// A converter stopped after the main pass, so that drawings with captured text boxes can be
+// anchored in its blocks before the text boxes are read.
+class AfterMainPass
+{
+public:
+    explicit AfterMainPass(const DocxBuilder& docx)
+        : package_(docx.Build(), kTestHandles),
+          import_(package_.MemoryHandle(), platform::kNoFile, nullptr, &word_, nullptr, 0)
+    {
+        import_.PrepareImport();
+        import_.ReadDocProps();
+        import_.ReadMainDocument(ImportPhase::Prepass);
+        import_.ReadTheme();
+        import_.ReadMainDocument(ImportPhase::MainPass);
+    }
+    CFImport* operator->() { return &import_; }
+
+    // A drawing anchored in the first block; `content` is the w:txbxContent captured for it.
+    DrawingObject& Add(std::uint32_t level, std::uint32_t flags, const std::string& content,
+                       bool anchored = true, std::uint32_t anchorFlags = 0)
+    {
+        DrawingList& drawings = import_.Drawings();
+        DrawingObject& object = drawings.objects.emplace_back();
+        object.level = level;
+        object.flags |= flags;
+        object.right = 3000;
+        if (!content.empty()) {
+            object.textBox.xml =
+                "<w:txbxContent xmlns:w=\"http://schemas.openxmlformats.org/wordprocessingml/2006/"
+                "main\">" +
+                content + "</w:txbxContent>";
+            object.flags |= static_cast<std::uint32_t>(DrawingFlag::TextBoxContent);
+        }
+        if (anchored)
+            import_.MainBlocks().front().anchors.push_back(
+                {0, 0, 1, static_cast<std::uint32_t>(drawings.objects.size()), anchorFlags});
+        return object;
+    }
+
+    void ReadTextBoxes() { import_.ReadTextBoxes(StoryKind::TextBox, 0, import_.MainBlocks().size()); }
+
+    std::u16string BoxText(const DrawingObject& object)
+    {
+        if (object.textBoxBlockCount == 0)
+            return u"(none)";
+        const TextBlockRecord& block = import_.Drawings().textBoxBlocks.at(object.firstTextBoxBlock - 1);
+        return hosttest::ReadBlock(block.bytes.Bytes()).text;
+    }
+
+private:
+    HostPackage package_;
+    std::uint32_t word_ = 1500;
+    CFImport import_;
+};
+
+TEST(Stories, TextBoxesAnchoredInTheBodyBecomeStoriesOfTheirOwn)
+{
+    DocxBuilder docx;
+    docx.Body(TextParagraph("body"));
+    AfterMainPass run(docx);
+    constexpr auto kGroup = static_cast<std::uint32_t>(DrawingFlag::Group);
+    constexpr auto kIgnored = static_cast<std::uint32_t>(DrawingFlag::Ignored);
+    constexpr auto kContent = static_cast<std::uint32_t>(DrawingFlag::TextBoxContent);
+    run.Add(1, 0, TextParagraph("one") + TextParagraph("two"));
+    run.Add(1, kGroup, "");
+    run.Add(2, 0, TextParagraph("member"), false);
+    run.Add(2, kIgnored, TextParagraph("ignored"), false);
+    run.Add(1, 0, TextParagraph("not anchored"), false);
+    run.Add(1, 0, TextParagraph("done already"), true, 0x1);
+    run.Add(1, 0, "<w:p/>");
+    run.ReadTextBoxes();
+
+    const std::vector<DrawingObject>& objects = run->Drawings().objects;
+    // The frame less the insets and the stroke.
+    EXPECT_EQ(objects[0].textWidth, 3000 - 144 - 144 - 15);
+    EXPECT_EQ(run.BoxText(objects[0]), u"one\ntwo" + kEnd);
+    EXPECT_EQ(run.BoxText(objects[2]), u"member" + kEnd);
+    EXPECT_EQ(objects[1].textBoxBlockCount, 0u);
+    // An ignored member loses its content unread; what no anchor reaches keeps it.
+    EXPECT_EQ(run.BoxText(objects[3]), u"(none)");
+    EXPECT_EQ(objects[3].flags & kContent, 0u);
+    EXPECT_TRUE(objects[3].textBox.xml.empty());
+    EXPECT_NE(objects[4].flags & kContent, 0u);
+    EXPECT_NE(objects[5].flags & kContent, 0u);
+    // An empty text box of an ordinary shape gets no blocks; a text-box shape keeps its empty one.
+    EXPECT_EQ(run.BoxText(objects[6]), u"(none)");
+    EXPECT_EQ(run->Drawings().current, 0u);
+    EXPECT_EQ(run->CurrentStoryKind(), StoryKind::Main);
+
+    DrawingObject& shape = run.Add(1, 0, "<w:p/>");
+    shape.shapeType = kTextBoxShape;
+    run.ReadTextBoxes();
+    EXPECT_EQ(run.BoxText(run->Drawings().objects.back()), kEnd);
+}
+
+TEST(Stories, TextBoxContentThatIsNoTextBox)
+{
+    DocxBuilder docx;
+    docx.Body(TextParagraph("body"));
+    AfterMainPass run(docx);
+    DrawingObject& object = run.Add(1, 0, "");
+    object.textBox.xml = "<w:p xmlns:w=\"http://schemas.openxmlformats.org/wordprocessingml/2006/main\"/>";
+    object.flags |= static_cast<std::uint32_t>(DrawingFlag::TextBoxContent);
+    try {
+        run.ReadTextBoxes();
+        ADD_FAILURE() << "no error";
+    } catch (const CFError& error) {
+        EXPECT_EQ(error.Result(), FilterResult::BadStructure);
+    }
 }
 
 } // namespace

@@ -25,7 +25,7 @@ constexpr std::int32_t kLevelIndentStep = 360; // twips
 // The full stop that the export puts first into its string pool.
 constexpr std::uint32_t kFullStopString = 1;
 
-constexpr std::uint32_t Bit(ListLevelFlag flag)
+constexpr std::uint32_t Bit(ExportListLevelFlag flag)
 {
     return static_cast<std::uint32_t>(flag);
 }
@@ -198,12 +198,12 @@ bool ExportListLevel::FromHost(const ListContext& context)
     if (!bullet) {
         const std::uint16_t listFlags = list.listFlags;
         if ((listFlags & static_cast<std::uint16_t>(ListFlag::Restart)) != 0)
-            flags |= Bit(ListLevelFlag::Restart);
+            flags |= Bit(ExportListLevelFlag::Restart);
         if ((listFlags & static_cast<std::uint16_t>(ListFlag::CompoundNumber)) != 0)
-            flags |= Bit(ListLevelFlag::Compound);
+            flags |= Bit(ExportListLevelFlag::Compound);
     }
     if (context.style != nullptr) {
-        flags |= Bit(ListLevelFlag::ForStyle);
+        flags |= Bit(ExportListLevelFlag::ForStyle);
         styleIndex = context.styleIndex;
     }
     leftIndent = context.paraFormat.leftIndent;
@@ -282,7 +282,7 @@ void InternLevelAffixes(ExportListLevel& level, const ListAttributes& list,
 void NextListNumber(ExportListLevel& level, const ListAttributes& list, ListCounterSet& set)
 {
     std::uint32_t& counter = set.counters[level.ilvl][level.listKind];
-    if (HasFlag(level.flags, ListLevelFlag::Restart) || counter == 0)
+    if (HasFlag(level.flags, ExportListLevelFlag::Restart) || counter == 0)
         counter = list.startNumber;
     else
         ++counter;
@@ -299,7 +299,7 @@ void MakeMultilevelFor(ExportListDefinition& definition, std::uint32_t ilvl)
 
 // A body bullet paragraph's list: the first bullet list with the same level, else the first
 // whose level is still free; 0 when there is neither.
-std::uint32_t FindBulletList(ListState& lists, const ExportListLevel& level)
+std::uint32_t FindBulletList(ExportListState& lists, const ExportListLevel& level)
 {
     const ListLevelKey key = KeyOf(level, 0);
     if (const auto found = lists.bulletLevels.find(key); found != lists.bulletLevels.end())
@@ -320,12 +320,12 @@ std::uint32_t FindBulletList(ListState& lists, const ExportListLevel& level)
 
 // The instance of definition `position` (0-based) that shows `level` as an override: one that
 // has it already, else the first whose override at the level is free, else a new one.
-std::uint32_t OverrideInstance(ListState& lists, std::uint32_t position, const ExportListLevel& level)
+std::uint32_t OverrideInstance(ExportListState& lists, std::uint32_t position, const ExportListLevel& level)
 {
     const ListLevelKey key = KeyOf(level, position);
     if (const auto found = lists.overrideLevels.find(key); found != lists.overrideLevels.end())
         return found->second;
-    ListState::DefinitionInstances& own = lists.definitionInstances[position];
+    ExportListState::DefinitionInstances& own = lists.definitionInstances[position];
     std::uint32_t& free = own.unset[level.ilvl];
     const auto overridden = [&](std::uint32_t numId) {
         const ExportListInstance& instance = lists.instances[numId - 1];
@@ -353,7 +353,7 @@ std::uint32_t OverrideInstance(ListState& lists, std::uint32_t position, const E
 
 // A body paragraph numbered in the list in force at its level, or 0 when it needs a list of its
 // own.
-std::uint32_t ContinueList(ListState& lists, std::uint32_t inForce, ExportListLevel& level)
+std::uint32_t ContinueList(ExportListState& lists, std::uint32_t inForce, ExportListLevel& level)
 {
     const std::uint32_t position = lists.instances[inForce - 1].definition - 1;
     ExportListDefinition& definition = lists.definitions[position];
@@ -418,11 +418,11 @@ void CFExport::NumberList(bool forStyle)
         walk_.ilvl = 0;
         return;
     }
-    ListState& lists = Lists();
+    ExportListState& lists = Lists();
     const std::uint32_t ilvl = level.ilvl;
     const bool bullet = level.IsBullet();
     ListCounterSet& counters =
-        HasFlag(level.flags, ListLevelFlag::Compound) ? listWalk_.compound : listWalk_.plain;
+        HasFlag(level.flags, ExportListLevelFlag::Compound) ? listWalk_.compound : listWalk_.plain;
     if (!bullet) {
         const std::vector<std::u16string>& strings =
             forStyle ? Top().document_.settings.strings : walk_.blocks.Current().Strings();
@@ -430,7 +430,7 @@ void CFExport::NumberList(bool forStyle)
         if (!forStyle)
             NextListNumber(level, context.list, counters);
     }
-    level.flags |= Bit(ListLevelFlag::FromHost);
+    level.flags |= Bit(ExportListLevelFlag::FromHost);
 
     std::uint32_t numId = 0;
     // The list a body paragraph continues, whose higher levels a new list of its own takes over.
@@ -444,7 +444,8 @@ void CFExport::NumberList(bool forStyle)
         if (inForce != 0 && inForce <= lists.instances.size())
             continued = lists.instances[inForce - 1].definition;
         const bool ownList = continued == 0 || lists.definitions.size() <= lists.firstBodyDefinition ||
-                             HasFlag(level.flags, ListLevelFlag::Restart) || counters.restartPending[ilvl];
+                             HasFlag(level.flags, ExportListLevelFlag::Restart) ||
+                             counters.restartPending[ilvl];
         if (!ownList)
             numId = ContinueList(lists, inForce, level);
     }
@@ -462,7 +463,7 @@ void CFExport::NumberList(bool forStyle)
             definition.SetDefaultBullets();
         else
             definition.SetDefaultNumbers();
-        if (HasFlag(level.flags, ListLevelFlag::Compound))
+        if (HasFlag(level.flags, ExportListLevelFlag::Compound))
             definition.flags |= Bit(ListDefinitionFlag::Compound) | Bit(ListDefinitionFlag::Multilevel);
         else
             MakeMultilevelFor(definition, ilvl);
@@ -586,7 +587,7 @@ void LevelWriter::Write(CFXmlNode& parent, const ExportListDefinition& definitio
 
 void CFExport::WriteNumbering()
 {
-    const ListState& lists = Lists();
+    const ExportListState& lists = Lists();
     if (Package() == nullptr || lists.definitions.empty())
         return;
     CFXmlDocument* document = AddPart(u"/word/numbering.xml", ContentTypeIndex::Numbering, nullptr);

@@ -18,7 +18,7 @@ inline constexpr std::uint32_t kListLevelCount = 9;
 inline constexpr std::uint32_t kListKindSlots = 8;
 
 // ExportListLevel::flags
-enum class ListLevelFlag : std::uint32_t
+enum class ExportListLevelFlag : std::uint32_t
 {
     FromHost = 0x1, // made from a paragraph's list attributes; a default level lacks it
     ForStyle = 0x2,
@@ -35,7 +35,7 @@ enum class ListDefinitionFlag : std::uint32_t
     ForStyle = 0x8,
 };
 
-constexpr bool HasFlag(std::uint32_t flags, ListLevelFlag flag)
+constexpr bool HasFlag(std::uint32_t flags, ExportListLevelFlag flag)
 {
     return (flags & static_cast<std::uint32_t>(flag)) != 0;
 }
@@ -72,7 +72,7 @@ struct ExportListLevel
     std::int32_t leftIndent = 0; // twips
     std::int32_t firstLine = 0;
     std::uint32_t styleIndex = 0; // 1-based style written as w:pStyle; 0 none
-    std::uint32_t flags = 0;      // ListLevelFlag
+    std::uint32_t flags = 0;      // ExportListLevelFlag
 
     // How the number is drawn.
     std::uint32_t fontIndex = 0;
@@ -83,7 +83,7 @@ struct ExportListLevel
     std::uint8_t strikeOut = 0;
     std::uint8_t underline = 0;
 
-    bool IsSet() const { return HasFlag(flags, ListLevelFlag::FromHost); }
+    bool IsSet() const { return HasFlag(flags, ExportListLevelFlag::FromHost); }
     bool IsBullet() const { return listKind == static_cast<std::uint16_t>(ListKind::Bullet); }
     // The level from a list context; false when the attributes give no list.
     bool FromHost(const ListContext& context);
@@ -147,7 +147,7 @@ struct ListLevelKeyHash
 };
 
 // The definitions and instances; a text frame's exporter uses its parent's.
-struct ListState
+struct ExportListState
 {
     std::vector<ExportListDefinition> definitions;
     std::vector<ExportListInstance> instances;

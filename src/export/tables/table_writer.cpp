@@ -13,15 +13,15 @@
 
 namespace {
 
-// w:sz of a border is in eighths of a point; the host's widths are twips. Wider borders than
-// this are not written.
+// w:sz of a border is in eighths of a point, the host's widths in twips; a wider border is
+// written this wide, the widest that the document's borders allow.
 constexpr std::uint32_t kMaxBorderSize = 96;
 
-constexpr ElementId kSideElements[kTableSideCount] = {ElementId::top,     ElementId::left,
-                                                      ElementId::bottom,  ElementId::right,
-                                                      ElementId::insideH, ElementId::insideV};
-constexpr ElementId kMarginElements[kCellMarginCount] = {ElementId::top, ElementId::left, ElementId::bottom,
-                                                         ElementId::right};
+constexpr ElementId kSideElements[kExportTableSideCount] = {ElementId::top,     ElementId::left,
+                                                            ElementId::bottom,  ElementId::right,
+                                                            ElementId::insideH, ElementId::insideV};
+constexpr ElementId kMarginElements[kExportCellMarginCount] = {ElementId::top, ElementId::left,
+                                                               ElementId::bottom, ElementId::right};
 
 // Vertical alignment codes of a cell format that the document has a name for.
 constexpr CellVerticalAlign kVertAligns[] = {CellVerticalAlign::top, CellVerticalAlign::center,
@@ -62,16 +62,16 @@ void WriteBorder(CFXmlNode& borders, ElementId side, std::uint32_t width, Border
     SetW(border, AttributeId::color, u"000000");
 }
 
-std::uint32_t CellBorder(const CellFormat& format, TableSide side)
+std::uint32_t CellBorder(const CellFormat& format, ExportTableSide side)
 {
     switch (side) {
-    case TableSide::Top:
+    case ExportTableSide::Top:
         return format.topBorder;
-    case TableSide::Left:
+    case ExportTableSide::Left:
         return format.leftBorder;
-    case TableSide::Bottom:
+    case ExportTableSide::Bottom:
         return format.bottomBorder;
-    case TableSide::Right:
+    case ExportTableSide::Right:
         return format.rightBorder;
     default:
         return 0;
@@ -79,19 +79,19 @@ std::uint32_t CellBorder(const CellFormat& format, TableSide side)
 }
 
 // The margins of a cell as the document counts them: an inset and the border beside it.
-void CellMarginsOf(const CellFormat& format, std::int32_t (&margins)[kCellMarginCount])
+void CellMarginsOf(const CellFormat& format, std::int32_t (&margins)[kExportCellMarginCount])
 {
-    margins[static_cast<int>(CellMargin::Top)] = format.topInset;
-    margins[static_cast<int>(CellMargin::Left)] = format.leftInset + format.leftBorder;
-    margins[static_cast<int>(CellMargin::Bottom)] = format.bottomInset;
-    margins[static_cast<int>(CellMargin::Right)] = format.rightInset + format.rightBorder;
+    margins[static_cast<int>(ExportCellMargin::Top)] = format.topInset;
+    margins[static_cast<int>(ExportCellMargin::Left)] = format.leftInset + format.leftBorder;
+    margins[static_cast<int>(ExportCellMargin::Bottom)] = format.bottomInset;
+    margins[static_cast<int>(ExportCellMargin::Right)] = format.rightInset + format.rightBorder;
 }
 
 // ---- Record pools ----
 
 // Checks the records of one list and orders them by start. A record without cells, or with a
 // range that runs backwards, has no place in the text.
-void PreparePool(TableRecordPool& pool, const TableRowList& list)
+void PreparePool(ExportTableRecords& pool, const TableRowList& list)
 {
     if (pool.ready)
         return;
@@ -104,14 +104,14 @@ void PreparePool(TableRecordPool& pool, const TableRowList& list)
         for (const TableCellRecord& cell : cells)
             if (cell.start > cell.end)
                 ThrowGeneralError();
-        TableRecordPool::Entry item{cells.front().start, cells.back().end, &entry.head, cells};
+        ExportTableRecords::Entry item{cells.front().start, cells.back().end, &entry.head, cells};
         if (item.start > item.end)
             ThrowGeneralError();
         pool.entries.push_back(item);
     }
     // The import writes records in the order of their starts; only a stream from elsewhere needs
     // the sort, which keeps records of equal start in their order.
-    const auto byStart = [](const TableRecordPool::Entry& a, const TableRecordPool::Entry& b) {
+    const auto byStart = [](const ExportTableRecords::Entry& a, const ExportTableRecords::Entry& b) {
         return a.start < b.start;
     };
     if (!std::is_sorted(pool.entries.begin(), pool.entries.end(), byStart))
@@ -122,7 +122,7 @@ void PreparePool(TableRecordPool& pool, const TableRowList& list)
 }
 
 // The first record at or after `index` that no node uses yet.
-std::uint32_t NextFree(TableRecordPool& pool, std::uint32_t index)
+std::uint32_t NextFree(ExportTableRecords& pool, std::uint32_t index)
 {
     std::uint32_t root = index;
     while (pool.nextFree[root] != root)
@@ -135,8 +135,8 @@ std::uint32_t NextFree(TableRecordPool& pool, std::uint32_t index)
     return root;
 }
 
-ExportTableNode& MakeNode(TableWriterState& state, const CFTextBlock& block,
-                          const TableRecordPool::Entry& entry, ExportTableNode* parent)
+ExportTableNode& MakeNode(ExportTableState& state, const CFTextBlock& block,
+                          const ExportTableRecords::Entry& entry, ExportTableNode* parent)
 {
     ExportTableNode& node = state.nodes.emplace_back();
     node.start = entry.start;
@@ -201,22 +201,22 @@ ExportTableCell* ExportTableNode::CurrentCell()
     return rowIndex < rowCount ? &Cell(rowIndex, cellIndex) : nullptr;
 }
 
-void BuildTableTree(TableWriterState& state, const CFTextBlock& block, std::uint32_t from, std::uint32_t to,
+void BuildTableTree(ExportTableState& state, const CFTextBlock& block, std::uint32_t from, std::uint32_t to,
                     std::vector<ExportTableNode*>& list, ExportTableNode* parent)
 {
     list.clear();
     const bool nested = parent != nullptr && !block.NestedRows().Empty();
-    TableRecordPool& pool = nested ? state.nested : state.rows;
+    ExportTableRecords& pool = nested ? state.nested : state.rows;
     PreparePool(pool, nested ? block.NestedRows() : block.TableRows());
     const std::uint32_t depth = parent != nullptr ? parent->depth + 1 : 1;
 
     // The records that start in from..to, in order; a record already in the tree (this node's
     // own, its ancestors', or one that an overlapping sibling took) is not used again.
     const auto& entries = pool.entries;
-    const auto startBefore = [](const TableRecordPool::Entry& entry, std::uint32_t value) {
+    const auto startBefore = [](const ExportTableRecords::Entry& entry, std::uint32_t value) {
         return entry.start < value;
     };
-    const auto startAfter = [](std::uint32_t value, const TableRecordPool::Entry& entry) {
+    const auto startAfter = [](std::uint32_t value, const ExportTableRecords::Entry& entry) {
         return value < entry.start;
     };
     const auto first = static_cast<std::uint32_t>(
@@ -228,10 +228,10 @@ void BuildTableTree(TableWriterState& state, const CFTextBlock& block, std::uint
     // when it ends no later than the furthest end of those nodes.
     std::int64_t furthestEnd = -1;
     for (std::uint32_t i = NextFree(pool, first); i < last; i = NextFree(pool, i + 1)) {
-        const TableRecordPool::Entry& entry = entries[i];
+        const ExportTableRecords::Entry& entry = entries[i];
         if (entry.end > to || entry.end <= furthestEnd)
             continue;
-        if (depth > kMaxTableDepth)
+        if (depth > kMaxExportTableDepth)
             ThrowGeneralError();
         pool.nextFree[i] = i + 1;
         ExportTableNode& node = MakeNode(state, block, entry, parent);
@@ -292,12 +292,13 @@ void GetCellSpacing(ExportTableNode& node)
     const CellFormat& first = *node.Cell(0, 0).format;
     const CellFormat& last = *node.Cell(node.rowCount - 1, node.cellsPerRow - 1).format;
     auto& borders = node.tableBorders;
-    borders[static_cast<int>(TableSide::Top)] = first.topBorder;
-    borders[static_cast<int>(TableSide::Left)] = first.leftBorder;
-    borders[static_cast<int>(TableSide::Bottom)] = last.bottomBorder;
-    borders[static_cast<int>(TableSide::Right)] = last.rightBorder;
-    borders[static_cast<int>(TableSide::InsideH)] = node.rowCount >= 2 ? first.bottomBorder.Get() : 0u;
-    borders[static_cast<int>(TableSide::InsideV)] = node.cellsPerRow >= 2 ? first.rightBorder.Get() : 0u;
+    borders[static_cast<int>(ExportTableSide::Top)] = first.topBorder;
+    borders[static_cast<int>(ExportTableSide::Left)] = first.leftBorder;
+    borders[static_cast<int>(ExportTableSide::Bottom)] = last.bottomBorder;
+    borders[static_cast<int>(ExportTableSide::Right)] = last.rightBorder;
+    borders[static_cast<int>(ExportTableSide::InsideH)] = node.rowCount >= 2 ? first.bottomBorder.Get() : 0u;
+    borders[static_cast<int>(ExportTableSide::InsideV)] =
+        node.cellsPerRow >= 2 ? first.rightBorder.Get() : 0u;
     // The first cell often differs (the table's left edge), so the second one gives the margins.
     CellMarginsOf(*node.Cell(0, node.cellsPerRow >= 2 ? 1 : 0).format, node.cellMargins);
 }
@@ -317,7 +318,7 @@ void WriteGridColumns(CFXmlNode& tblGrid, const ExportTableNode& node)
                   node.boundaries[i] - node.boundaries[i - 1]);
 }
 
-void ClearTableTree(TableWriterState& state)
+void ClearTableTree(ExportTableState& state)
 {
     state.cursor = {};
     state.tree.clear();
@@ -442,11 +443,11 @@ void CFExport::OpenTableElement(CFXmlNode*& container, ExportTableNode& node)
     SetNumber(tblInd, AttributeId::w, indent);
 
     CFXmlNode& tblBorders = AddW(tblPr, ElementId::tblBorders);
-    for (int side = 0; side < kTableSideCount; ++side)
+    for (int side = 0; side < kExportTableSideCount; ++side)
         WriteBorder(tblBorders, kSideElements[side], node.tableBorders[side], BorderStyle::none);
     SetW(AddW(tblPr, ElementId::tblLayout), AttributeId::type, NameOf(TableLayoutType::fixed));
     CFXmlNode& tblCellMar = AddW(tblPr, ElementId::tblCellMar);
-    for (int side = 0; side < kCellMarginCount; ++side)
+    for (int side = 0; side < kExportCellMarginCount; ++side)
         WriteDxa(tblCellMar, kMarginElements[side], node.cellMargins[side]);
 
     WriteGridColumns(AddW(tbl, ElementId::tblGrid), node);
@@ -492,16 +493,16 @@ void CFExport::OpenTableCell(CFXmlNode*& container, ExportTableNode& node, Expor
 
     // Only the sides that the table's borders do not already give.
     const auto& table = node.tableBorders;
-    const auto tableSide = [&table](TableSide side) { return table[static_cast<int>(side)]; };
+    const auto tableSide = [&table](ExportTableSide side) { return table[static_cast<int>(side)]; };
     const std::uint32_t expected[4] = {
-        tableSide(row == 0 ? TableSide::Top : TableSide::InsideH),
-        tableSide(column == 0 ? TableSide::Left : TableSide::InsideV),
-        tableSide(row + 1 == node.rowCount ? TableSide::Bottom : TableSide::InsideH),
-        tableSide(column + 1 == node.cellsPerRow ? TableSide::Right : TableSide::InsideV),
+        tableSide(row == 0 ? ExportTableSide::Top : ExportTableSide::InsideH),
+        tableSide(column == 0 ? ExportTableSide::Left : ExportTableSide::InsideV),
+        tableSide(row + 1 == node.rowCount ? ExportTableSide::Bottom : ExportTableSide::InsideH),
+        tableSide(column + 1 == node.cellsPerRow ? ExportTableSide::Right : ExportTableSide::InsideV),
     };
     CFXmlNode* tcBorders = nullptr;
     for (int side = 0; side < 4; ++side) {
-        const std::uint32_t width = CellBorder(format, static_cast<TableSide>(side));
+        const std::uint32_t width = CellBorder(format, static_cast<ExportTableSide>(side));
         if (width == expected[side])
             continue;
         if (tcBorders == nullptr)
@@ -511,10 +512,10 @@ void CFExport::OpenTableCell(CFXmlNode*& container, ExportTableNode& node, Expor
 
     WriteShading(tcPr, format.backColor);
 
-    std::int32_t margins[kCellMarginCount] = {};
+    std::int32_t margins[kExportCellMarginCount] = {};
     CellMarginsOf(format, margins);
     CFXmlNode* tcMar = nullptr;
-    for (int side = 0; side < kCellMarginCount; ++side) {
+    for (int side = 0; side < kExportCellMarginCount; ++side) {
         if (margins[side] == node.cellMargins[side])
             continue;
         if (tcMar == nullptr)
@@ -538,11 +539,11 @@ void CFExport::UpdateCellState()
         if (cell == nullptr || cell->element == nullptr)
             continue;
         const CellFormat& format = *cell->format;
-        std::int32_t margins[kCellMarginCount] = {};
+        std::int32_t margins[kExportCellMarginCount] = {};
         CellMarginsOf(format, margins);
         SetFlag(ExportFlag::InTableCell, true);
-        walk_.cellTextWidth = Narrow32(cell->width - margins[static_cast<int>(CellMargin::Left)] -
-                                       margins[static_cast<int>(CellMargin::Right)]);
+        walk_.cellTextWidth = Narrow32(cell->width - margins[static_cast<int>(ExportCellMargin::Left)] -
+                                       margins[static_cast<int>(ExportCellMargin::Right)]);
         return;
     }
     SetFlag(ExportFlag::InTableCell, false);

@@ -22,10 +22,10 @@ struct ExportTableNode;
 
 // Tables inside tables deeper than this are refused (result 9): no document needs them, and the
 // tree is built by recursion.
-inline constexpr std::uint32_t kMaxTableDepth = 64;
+inline constexpr std::uint32_t kMaxExportTableDepth = 64;
 
 // The sides of tableBorders.
-enum class TableSide : std::uint8_t
+enum class ExportTableSide : std::uint8_t
 {
     Top,
     Left,
@@ -34,17 +34,17 @@ enum class TableSide : std::uint8_t
     InsideH,
     InsideV,
 };
-inline constexpr int kTableSideCount = 6;
+inline constexpr int kExportTableSideCount = 6;
 
 // The sides of cellMargins.
-enum class CellMargin : std::uint8_t
+enum class ExportCellMargin : std::uint8_t
 {
     Top,
     Left,
     Bottom,
     Right,
 };
-inline constexpr int kCellMarginCount = 4;
+inline constexpr int kExportCellMarginCount = 4;
 
 struct ExportTableCell
 {
@@ -80,10 +80,10 @@ struct ExportTableNode
     std::uint32_t rowIndex = 0;
     std::uint32_t cellIndex = 0;
 
-    std::uint32_t tableBorders[kTableSideCount] = {}; // twips
-    std::int32_t cellMargins[kCellMarginCount] = {};  // twips
-    std::vector<std::int64_t> boundaries;             // distinct column edges, ascending
-    std::vector<ExportTableCell> cells;               // row by row
+    std::uint32_t tableBorders[kExportTableSideCount] = {}; // twips
+    std::int32_t cellMargins[kExportCellMarginCount] = {};  // twips
+    std::vector<std::int64_t> boundaries;                   // distinct column edges, ascending
+    std::vector<ExportTableCell> cells;                     // row by row
 
     // The list that holds the node (the block's top-level list or a cell's children).
     const std::vector<ExportTableNode*>* siblings = nullptr;
@@ -107,7 +107,7 @@ struct ExportTableCursor
 
 // The row records of one list of the block (its row table, or its nested-row list), ordered by
 // start so that the records that may lie in a cell are found by a search, and each used once.
-struct TableRecordPool
+struct ExportTableRecords
 {
     struct Entry
     {
@@ -123,20 +123,20 @@ struct TableRecordPool
     bool ready = false;
 };
 
-struct TableWriterState
+struct ExportTableState
 {
     std::deque<ExportTableNode> nodes;  // every node of the block's tree
     std::vector<ExportTableNode*> tree; // the top-level nodes
     ExportTableCursor cursor;
-    TableRecordPool rows;   // the block's row table
-    TableRecordPool nested; // the block's nested-row list
+    ExportTableRecords rows;   // the block's row table
+    ExportTableRecords nested; // the block's nested-row list
 };
 
 // Builds the nodes of the records that lie in from..to into `list`: from the nested-row list
 // below a parent when the block has one, else from the row table. Raises 9 for an empty record,
 // a cell whose range is inverted, a cell format the block lacks, or nesting beyond
-// kMaxTableDepth.
-void BuildTableTree(TableWriterState& state, const CFTextBlock& block, std::uint32_t from, std::uint32_t to,
+// kMaxExportTableDepth.
+void BuildTableTree(ExportTableState& state, const CFTextBlock& block, std::uint32_t from, std::uint32_t to,
                     std::vector<ExportTableNode*>& list, ExportTableNode* parent);
 // The column edges, spans and the widths before and after each row.
 void ComputeColumnGrid(ExportTableNode& node);
@@ -147,4 +147,4 @@ std::uint32_t MaxOverCells(const ExportTableNode& node, std::uint32_t rowIndex);
 // A w:gridCol for each pair of neighbouring column edges.
 void WriteGridColumns(CFXmlNode& tblGrid, const ExportTableNode& node);
 // Drops every node and empties the cursor.
-void ClearTableTree(TableWriterState& state);
+void ClearTableTree(ExportTableState& state);

@@ -1,5 +1,5 @@
 // A run's own properties (w:rPr) and the commit of the text added since the last commit into a
-// run of the story, with its character format. Fonts are taken from the run's ASCII slot.
+// run of the story, with its character format in the font that was chosen for the text.
 #include "import/cf_import.h"
 
 #include "frame/text_utils.h"
@@ -127,8 +127,10 @@ void CFImport::OnRunProps()
             ParseHighlightColor(AttributeValue(), chars.highlight);
         break;
     case ElementId::shd:
-        while (NextAttribute())
-            ReadShadingAttribute(chars.shading, Attribute(), AttributeValue());
+        ReadShading(chars.shading);
+        break;
+    case ElementId::rStyle:
+        OnRunStyle();
         break;
     case ElementId::rFonts:
         while (NextAttribute()) {
@@ -160,37 +162,20 @@ std::uint32_t CFImport::WindowTextColor()
     return *text_.windowText;
 }
 
-char16_t CFImport::SelectCharFont(char16_t c)
+void CFImport::BuildCharFormat(StoryCharFormat& format, StoryRunKey& key)
 {
-    return c;
-}
-
-void CFImport::ApplyCharFormat(bool force)
-{
-    CFStory& story = Story();
-    const std::uint32_t n = story.Length();
-    if (n == text_.committedLength && (!force || n != 0 || !story.Runs().empty()))
-        return;
-    if (text_.storyClosed)
-        return;
-    text_.committedLength = n;
-
     const CharProps& chars = text_.chars;
-    const int ascii = static_cast<int>(FontSlot::Ascii);
-    std::uint32_t fontIndex = chars.fonts[ascii];
-    if (const std::int32_t theme = chars.themeFonts[ascii]; theme >= 0 && theme < kThemeFontSlotCount)
-        fontIndex = props_.themeFonts[theme];
-    StoryCharFormat format;
-    if (fontIndex < fonts_.fonts.size()) {
-        const ImportFontRecord& record = fonts_.fonts[fontIndex];
-        format.font = record.font;
-        std::copy(std::begin(record.faceName), std::end(record.faceName), std::begin(format.faceName));
-    } else {
-        const ImportFontRecord record = NewFontRecord(u"Times New Roman");
-        format.font = record.font;
-        std::copy(std::begin(record.faceName), std::end(record.faceName), std::begin(format.faceName));
-    }
-    if (format.font.charSet == 77) // Macintosh
+    const FontSelection& selection = fonts_.selection;
+    // The font chosen for the text; before any choice, the default font.
+    const ImportFontRecord& record =
+        fonts_.fonts.at(selection.font != kNoCurrentFont ? selection.font : fonts_.defaultFont);
+    format = StoryCharFormat{};
+    format.font = record.font;
+    std::copy(std::begin(record.faceName), std::end(record.faceName), std::begin(format.faceName));
+    // A font for any script is written in the character set chosen for its text.
+    if (format.font.charSet == 0 && selection.charset != kNoCharset)
+        format.font.charSet = selection.charset;
+    if (format.font.charSet == kMacCharset)
         format.font.charSet = 0;
 
     const bool complex = chars.Has(CharPropFlag::ComplexScript);
@@ -203,11 +188,7 @@ void CFImport::ApplyCharFormat(bool force)
     format.font.underline = HostUnderline(chars.underline);
     format.font.strikeOut = chars.Has(CharPropFlag::Strike) || chars.Has(CharPropFlag::DoubleStrike) ? 1 : 0;
 
-    StoryRunKey key;
-    key.charFormatIndex = story.FindCharFormat(format);
-    if (key.charFormatIndex == 0 && !text_.styleTransfer)
-        key.charFormatIndex = story.AddCharFormat(format);
-
+    key = StoryRunKey{};
     if (chars.position != 0 || chars.vertAlign != keyword::Pos(VertAlignRun::baseline)) {
         std::int64_t offset = std::int64_t{chars.position} * 10;
         if (chars.vertAlign == keyword::Pos(VertAlignRun::superscript))
@@ -223,8 +204,28 @@ void CFImport::ApplyCharFormat(bool force)
     } else {
         key.backColor = ShadingColor(chars.shading, kNoBackColor, WindowTextColor());
     }
-    key.styleIndex = HostStyleNumber(chars.style != 0 ? chars.style : CurrentParagraphStyle());
+    // A run in the default paragraph font takes its paragraph's style.
+    const bool ownStyle = chars.style != 0 && chars.style != DefaultParagraphFontStyle();
+    key.styleIndex = HostStyleNumber(ownStyle ? chars.style : CurrentParagraphStyle());
+}
 
+void CFImport::ApplyCharFormat(bool force)
+{
+    CFStory& story = Story();
+    const std::uint32_t n = story.Length();
+    if (n == text_.committedLength && (!force || n != 0 || !story.Runs().empty()))
+        return;
+    if (text_.storyClosed)
+        return;
+    text_.committedLength = n;
+
+    StoryCharFormat format;
+    StoryRunKey key;
+    BuildCharFormat(format, key);
+    key.charFormatIndex = story.FindCharFormat(format);
+    // While styles become host records the story keeps no format of theirs.
+    if (key.charFormatIndex == 0 && !text_.styleTransfer)
+        key.charFormatIndex = story.AddCharFormat(format);
     if (!text_.styleTransfer)
         story.AppendRun(key);
 }

@@ -6,6 +6,7 @@
 #include "import/text/value_readers.h"
 
 #include <cstdint>
+#include <span>
 #include <string_view>
 
 enum class CharPropFlag : std::uint32_t
@@ -52,6 +53,10 @@ struct CharProps
     std::uint32_t flags = 0;
 
     void Reset() { *this = CharProps(); }
+    // Applies a property stream. With `toggle` (styles and table-style conditions) an on value of
+    // bold, italic, caps, strike, hidden and their complex-script forms inverts the property and
+    // an off value clears it; without it the value is taken.
+    void Merge(std::span<const std::int32_t> stream, bool toggle);
 
     bool Has(CharPropFlag flag) const { return (flags & static_cast<std::uint32_t>(flag)) != 0; }
     void Set(CharPropFlag flag, bool on)
@@ -71,6 +76,10 @@ struct CharProps
     void SetHint(std::int32_t index); // 0..2 kept, anything else "default"
     void SetHintKeyword(std::u16string_view value);
     void SetThemeFont(FontSlot slot, std::u16string_view value); // unknown word: -1
-    void SetUnderline(std::u16string_view value);                // unknown word: single
-    void SetVertAlign(std::u16string_view value);                // unknown word: baseline
+    void SetThemeFontAscii(std::u16string_view value) { SetThemeFont(FontSlot::Ascii, value); }
+    void SetThemeFontEastAsia(std::u16string_view value) { SetThemeFont(FontSlot::EastAsia, value); }
+    void SetThemeFontHAnsi(std::u16string_view value) { SetThemeFont(FontSlot::HAnsi, value); }
+    void SetThemeFontCs(std::u16string_view value) { SetThemeFont(FontSlot::ComplexScript, value); }
+    void SetUnderline(std::u16string_view value); // unknown word: single
+    void SetVertAlign(std::u16string_view value); // unknown word: baseline
 };

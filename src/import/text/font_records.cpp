@@ -1,12 +1,13 @@
 #include "import/text/font_records.h"
 
 #include "import/cf_import.h"
+#include "import/text/fonts.h"
 
 #include <algorithm>
 
 ImportFontRecord NewFontRecord(std::u16string_view face, std::size_t maxUnits)
 {
-    ImportFontRecord record;
+    ImportFontRecord record{};
     record.font.height = -200;
     record.font.weight = kWeightNormal;
     record.font.quality = 2;
@@ -31,8 +32,8 @@ bool FaceEquals(const ImportFontRecord& record, std::u16string_view face)
 
 // ---- The importer's font list ----
 //
-// Fonts are normalised and given their signatures by the font-table import; until then a face
-// is kept as it is named.
+// Every record is normalised and, when its own signature says nothing, given the installed
+// font's before it joins the list.
 
 namespace {
 
@@ -47,20 +48,14 @@ void FaceAndCharsetKey(std::u16string& key, const ImportFontRecord& record)
 
 } // namespace
 
-std::uint32_t CFImport::AddFontRecord(const ImportFontRecord& record)
+std::uint32_t CFImport::AppendFontRecord(const ImportFontRecord& record)
 {
     FontState& state = fonts_;
-    FaceAndCharsetKey(state.key, record);
-    if (const auto found = state.byFaceAndCharset.find(state.key); found != state.byFaceAndCharset.end()) {
-        ImportFontRecord& existing = state.fonts[found->second];
-        if (existing.font.pitchAndFamily == 0)
-            existing.font.pitchAndFamily = record.font.pitchAndFamily;
-        return static_cast<std::uint32_t>(found->second);
-    }
     const std::size_t index = state.fonts.size();
     state.fonts.push_back(record);
     state.nextSameFace.push_back(kNoNextFont);
-    state.byFaceAndCharset.emplace(state.key, index);
+    FaceAndCharsetKey(state.key, record);
+    state.byFaceAndCharset.try_emplace(state.key, index);
     state.key.pop_back();
     state.byFace.try_emplace(state.key, index);
     if (const auto last = state.lastByFace.find(state.key); last != state.lastByFace.end()) {
@@ -72,22 +67,47 @@ std::uint32_t CFImport::AddFontRecord(const ImportFontRecord& record)
     return static_cast<std::uint32_t>(index);
 }
 
+std::uint32_t CFImport::AddFontRecord(const ImportFontRecord& record)
+{
+    // The record is looked for as it is named, before it is normalised.
+    FontState& state = fonts_;
+    FaceAndCharsetKey(state.key, record);
+    if (const auto found = state.byFaceAndCharset.find(state.key); found != state.byFaceAndCharset.end()) {
+        ImportFontRecord& existing = state.fonts[found->second];
+        if (existing.font.pitchAndFamily == 0)
+            existing.font.pitchAndFamily = record.font.pitchAndFamily;
+        return static_cast<std::uint32_t>(found->second);
+    }
+    ImportFontRecord added = record;
+    FixFontRecord(added);
+    added.signatureValid = HasValidSignature(added) ? 1 : 0;
+    if (added.signatureValid == 0)
+        QueryFontSignature(added);
+    return AppendFontRecord(added);
+}
+
 std::uint32_t CFImport::FindOrAddRunFont(std::u16string_view face)
 {
-    const std::u16string_view cut = face.substr(0, kFaceNameUnits - 1);
     // A face longer than a record holds cannot equal any record's face.
-    if (face.size() == cut.size()) {
+    if (face.size() <= kFaceNameUnits) {
         if (const auto found = fonts_.byFace.find(face); found != fonts_.byFace.end())
             return static_cast<std::uint32_t>(found->second);
     }
-    return AddFontRecord(NewFontRecord(cut));
+    ImportFontRecord record = NewFontRecord(face);
+    FixFontRecord(record);
+    if (!HasValidSignature(record))
+        QueryFontSignature(record);
+    return AppendFontRecord(record);
 }
 
 std::uint32_t CFImport::FindOrAddFontByName(std::u16string_view face)
 {
-    const ImportFontRecord record = NewFontRecord(face, kFaceNameUnits);
-    const std::u16string_view cut = face.substr(0, kFaceNameUnits);
-    if (const auto found = fonts_.byFace.find(cut); found != fonts_.byFace.end()) {
+    // Cut so that the face keeps its terminator in the host's records.
+    ImportFontRecord record = NewFontRecord(face);
+    FixFontRecord(record);
+    std::u16string normalised;
+    FaceOf(record, normalised);
+    if (const auto found = fonts_.byFace.find(normalised); found != fonts_.byFace.end()) {
         // Among the records of that face: the symbol one or the one of the same character set,
         // else the last with character set 0, else the first.
         std::size_t lastAnsi = kNoNextFont;
@@ -100,7 +120,9 @@ std::uint32_t CFImport::FindOrAddFontByName(std::u16string_view face)
         }
         return static_cast<std::uint32_t>((lastAnsi != kNoNextFont ? lastAnsi : found->second) + 1);
     }
-    return AddFontRecord(record) + 1;
+    if (!HasValidSignature(record))
+        QueryFontSignature(record);
+    return AppendFontRecord(record) + 1;
 }
 
 void CFImport::AddDefaultFont()
@@ -110,4 +132,9 @@ void CFImport::AddDefaultFont()
     fonts_.defaultFont = AddFontRecord(record);
     for (std::uint32_t& slot : text_.defaultChars.fonts)
         slot = fonts_.defaultFont;
+}
+
+void CFImport::ResetFontSelection()
+{
+    fonts_.selection = FontSelection{};
 }

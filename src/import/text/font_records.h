@@ -6,6 +6,7 @@
 
 #include "hoststream/text_records.h"
 #include "import/package_state.h"
+#include "import/text/font_selection.h"
 
 #include <cstdint>
 #include <string_view>
@@ -36,6 +37,10 @@ struct FontState
 {
     std::vector<ImportFontRecord> fonts;
     std::uint32_t defaultFont = 0; // also every slot's font in the default character properties
+    // The font and character set chosen for the text added last; none at a story's start.
+    FontSelection selection;
+    CodePageState codePages;
+    ImportFontRecord current; // the w:font being read
     // First index of each face, and of each face with its character set (the face's units and
     // one unit for the character set), so that lookups keep the first match without a scan.
     FirstIndexMap byFace;

@@ -6,6 +6,7 @@
 #include "import/text/value_readers.h"
 
 #include <cstdint>
+#include <span>
 #include <string_view>
 #include <vector>
 
@@ -53,6 +54,11 @@ struct ParaProps
 
     // Keeps the tab array's storage, so that resetting allocates nothing.
     void Reset();
+    // Applies a property stream.
+    void Merge(std::span<const std::int32_t> stream);
+    // Adds, replaces or (kind `clear`) removes one tab stop, keeping the stops sorted by
+    // position. Positions below 1, `bar` and unknown kinds are ignored.
+    void MergeTab(std::int32_t kind, std::int32_t position);
 
     bool Has(ParaPropFlag flag) const { return (flags & static_cast<std::uint32_t>(flag)) != 0; }
     void Set(ParaPropFlag flag, bool on)

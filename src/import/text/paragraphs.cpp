@@ -40,8 +40,16 @@ void CFImport::BeginParagraph()
         // The paragraph's style is merged on top once its properties are known.
         text_.styleDefaultsApplied = false;
     } else {
-        text_.para = text_.defaultPara;
-        text_.chars = text_.defaultChars;
+        // The default paragraph style, when it applies, is the paragraph's until w:pStyle says
+        // otherwise.
+        const std::uint32_t style = DefaultParagraphStyle();
+        if (style != 0 && ApplyParagraphStyle(style)) {
+            text_.para.style = style;
+            text_.chars.style = style;
+        } else {
+            text_.para = text_.defaultPara;
+            text_.chars = text_.defaultChars;
+        }
         text_.runBase = text_.chars;
         text_.styleDefaultsApplied = true;
     }
@@ -54,6 +62,9 @@ void CFImport::MergeParagraphStyle()
     if (text_.styleDefaultsApplied)
         return;
     text_.styleDefaultsApplied = true;
+    // Inside a table the paragraph started from the cell's formats: its own style goes on top.
+    if (text_.para.style != 0 && TableOpen())
+        MergeStyleProperties(text_.para.style);
 }
 
 void CFImport::OnParagraphChild()
@@ -79,6 +90,8 @@ void CFImport::EndParagraphProps()
     if (runShading.color == kAutoColor && runShading.fill == kAutoColor)
         runShading = text_.para.shading;
     text_.runBase = text_.chars;
+    if (text_.para.numId != 0)
+        ApplyNumbering();
     BuildParaFormat();
 }
 
@@ -90,6 +103,12 @@ void CFImport::OnParaProps()
         MergeParagraphStyle();
     ParaProps& para = text_.para;
     switch (CurrentElement()) {
+    case ElementId::pStyle:
+        OnParagraphStyle();
+        break;
+    case ElementId::numPr:
+        PushChildHandler(&CFImport::OnNumPrChild);
+        break;
     case ElementId::jc:
         if (FindAttribute(AttributeId::val))
             para.SetJustification(AttributeValue());
@@ -162,8 +181,16 @@ void CFImport::OnParaProps()
         para.Set(ParaPropFlag::ContextualSpacing, ReadOnOffVal());
         break;
     case ElementId::shd:
-        while (NextAttribute())
-            ReadShadingAttribute(para.shading, Attribute(), AttributeValue());
+        ReadShading(para.shading);
+        break;
+    case ElementId::framePr:
+        ReadFramePr();
+        break;
+    case ElementId::pBdr:
+        BeginParagraphBorders();
+        break;
+    case ElementId::tabs:
+        PushChildHandler(&CFImport::OnTabChild);
         break;
     case ElementId::rPr:
         // The paragraph mark's own properties: the runs do not take them.
@@ -171,9 +198,9 @@ void CFImport::OnParaProps()
         PushHandler(&CFImport::OnRunProps, &CFImport::EndMarkRunProps);
         break;
     case ElementId::sectPr:
-        // The section's properties were read by the pre-pass; here the paragraph only ends it,
-        // when a section follows.
-        if (stories_.kind == StoryKind::Main && sections_.cursor + 1 < sections_.records.size())
+        // The section's properties were read by the pre-pass; here the paragraph only ends it.
+        // Only the main document has section records.
+        if (stories_.kind == StoryKind::Main && sections_.Current() != nullptr)
             text_.sectionBreakPending = true;
         break;
     default:
@@ -188,72 +215,9 @@ void CFImport::EndMarkRunProps()
     text_.markHasOwnProps = true;
 }
 
-void CFImport::BuildParaFormat()
+void CFImport::ClearListCounters()
 {
-    const ParaProps& para = text_.para;
-    ParaFormat& format = text_.paraFormat.format;
-    format = ParaFormat{};
-
-    std::uint16_t flags = 0;
-    switch (para.jc) {
-    case Justification::both:
-        flags = static_cast<std::uint16_t>(ParaFlag::AlignJustify);
-        break;
-    case Justification::center:
-        flags = static_cast<std::uint16_t>(ParaFlag::AlignCenter);
-        break;
-    case Justification::right:
-        flags = static_cast<std::uint16_t>(ParaFlag::AlignRight);
-        break;
-    default:
-        break;
-    }
-    static constexpr std::pair<ParaPropFlag, ParaFlag> kFlags[] = {
-        {ParaPropFlag::KeepLines, ParaFlag::KeepLines},
-        {ParaPropFlag::KeepNext, ParaFlag::KeepWithNext},
-        {ParaPropFlag::PageBreakBefore, ParaFlag::PageBreakBefore},
-        {ParaPropFlag::WidowControl, ParaFlag::WidowControl},
-    };
-    for (const auto& [from, to] : kFlags) {
-        if (para.Has(from))
-            flags = static_cast<std::uint16_t>(flags | static_cast<std::uint16_t>(to));
-    }
-
-    std::int32_t left = std::max(para.leftIndent, 0);
-    const std::int32_t firstLine = para.firstLine;
-    if (firstLine < 0 && std::int64_t{left} + firstLine < 0)
-        left = Negated(firstLine);
-    format.leftIndent = static_cast<std::int16_t>(left);
-    format.rightIndent = static_cast<std::uint16_t>(std::max(para.rightIndent, 0));
-    format.firstLine = static_cast<std::int16_t>(firstLine);
-    format.spaceBefore = static_cast<std::uint16_t>(para.spaceBefore);
-    format.spaceAfter = static_cast<std::uint16_t>(para.spaceAfter);
-
-    std::uint16_t lineSpacing = 100;
-    const std::int64_t line = para.line;
-    if (line < 0) {
-        lineSpacing = static_cast<std::uint16_t>((-line) | kLineSpacingTwips);
-        flags = static_cast<std::uint16_t>(flags | static_cast<std::uint16_t>(ParaFlag::ExactLineSpacing));
-    } else if (para.lineRule == LineRule::auto_) {
-        lineSpacing = static_cast<std::uint16_t>((line * 10 + 12) / 24);
-    } else if (para.lineRule == LineRule::exact) {
-        lineSpacing = static_cast<std::uint16_t>(line | kLineSpacingTwips);
-        flags = static_cast<std::uint16_t>(flags | static_cast<std::uint16_t>(ParaFlag::ExactLineSpacing));
-    } else if (para.lineRule == LineRule::atLeast && line > 0) {
-        lineSpacing = static_cast<std::uint16_t>(line | kLineSpacingTwips);
-    }
-    format.lineSpacing = lineSpacing;
-    format.flags = flags;
-
-    // Without stops of its own the paragraph takes the default ones.
-    for (int i = 0; i < kTabStopCount; ++i)
-        format.tabs[i] = text_.defaultTabs[i];
-}
-
-void CFImport::SetDefaultTabs(std::int32_t width)
-{
-    text_.defaultTabWidth = width;
-    FillDefaultTabStops(text_.defaultTabs, width);
+    text_.lists = ListCounterState{};
 }
 
 std::uint32_t CFImport::CurrentParagraphStyle() const
@@ -273,8 +237,10 @@ void CFImport::OnParagraphEnd()
     }
     CFStory& story = Story();
     const bool grown = story.Length() != story.LastParagraphEnd();
-    // A paragraph whose last run is hidden and that added nothing disappears.
-    if (!text_.sectionBreakPending && !IsTextAccepted() && !grown) {
+    // A paragraph whose last run is hidden and that added nothing disappears, unless it is the
+    // last of a table cell, which must keep a paragraph.
+    if (!text_.sectionBreakPending && !IsTextAccepted() && !grown &&
+        (!TableOpen() || text_.paragraphStart != CurrentCellEnd())) {
         text_.markHasOwnProps = false;
         return;
     }
@@ -340,13 +306,17 @@ void CFImport::SwitchSection(bool final)
     if (final || sections_.cursor + 1 >= sections_.records.size())
         return;
     sections_.MoveTo(sections_.cursor + 1);
-    sections_.Current()->started = true;
+    SectionRecord& next = *sections_.Current();
+    next.started = true;
+    next.startPosition = n + 1;
     TextWidth();
     stories_.sectionRefs.push_back({sections_.counter + 1, n + 1, 0});
 }
 
 void CFImport::EndStoryRoot()
 {
+    // A field still open at the story's end ends with it.
+    ClearOpenFields();
     if (!text_.storyClosed) {
         // The final paragraph carries neither borders nor a list.
         text_.ClearParagraphList();
@@ -370,6 +340,8 @@ void CFImport::ResetCurrentStory(bool keep)
 {
     if (keep)
         return;
+    // The next story starts without list attributes in its blocks.
+    SetBlockFlag(BlockFlag::ParaFormatExtensions, false);
     text_.storyClosed = false;
     text_.committedLength = 0;
     Story().Reset();
@@ -394,13 +366,21 @@ void CFImport::ResetTextState()
 
 void CFImport::OnTableStart()
 {
-    PushChildHandler(&CFImport::OnTableChild);
+    Story().SetLastNestedTableEnd(0);
+    BeginTable();
+    PushHandler(&CFImport::OnTableChild, &CFImport::OnTableEnd);
 }
 
 void CFImport::OnTableChild()
 {
-    if (IsW(ElementId::tblGrid) || IsW(ElementId::tblPr))
+    if (IsW(ElementId::tblGrid)) {
+        PushChildHandler(&CFImport::OnTableGrid);
         return;
+    }
+    if (IsW(ElementId::tblPr)) {
+        PushChildHandler(&CFImport::OnTableProps);
+        return;
+    }
     OnTableContent();
     if (!parse_.handled)
         OnRangeMark();
@@ -426,7 +406,7 @@ void CFImport::OnTableContent()
 
 void CFImport::OnRowStart()
 {
-    PushChildHandler(&CFImport::OnRowContent);
+    PushHandler(&CFImport::OnRowContent, &CFImport::OnRowEnd);
 }
 
 void CFImport::OnRowContent()

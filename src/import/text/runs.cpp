@@ -31,10 +31,12 @@ void CFImport::OnParagraphContent()
     if (CurrentNamespace() == NamespaceId::WordMain) {
         switch (CurrentElement()) {
         case ElementId::fldSimple:
-        case ElementId::hyperlink:
-            // Until fields and links are imported, their result text reads as the paragraph's.
             parse_.handled = true;
-            PushChildHandler(&CFImport::OnParagraphContent);
+            OnFldSimple();
+            return;
+        case ElementId::hyperlink:
+            parse_.handled = true;
+            OnHyperlink();
             return;
         case ElementId::subDoc:
             parse_.handled = true;
@@ -75,6 +77,17 @@ void CFImport::OnInlineContent()
     }
 }
 
+// Until fields and links are imported, their result text reads as the paragraph's own.
+void CFImport::OnFldSimple()
+{
+    PushChildHandler(&CFImport::OnParagraphContent);
+}
+
+void CFImport::OnHyperlink()
+{
+    PushChildHandler(&CFImport::OnParagraphContent);
+}
+
 void CFImport::OnSmartTagChild()
 {
     if (IsW(ElementId::smartTagPr)) {
@@ -90,7 +103,13 @@ void CFImport::OnRangeMark()
         return;
     switch (CurrentElement()) {
     case ElementId::bookmarkStart:
+        parse_.handled = true;
+        OnBookmarkStart();
+        break;
     case ElementId::bookmarkEnd:
+        parse_.handled = true;
+        OnBookmarkEnd();
+        break;
     case ElementId::commentRangeStart:
     case ElementId::commentRangeEnd:
     case ElementId::customXmlDelRangeStart:
@@ -105,7 +124,7 @@ void CFImport::OnRangeMark()
     case ElementId::moveFromRangeEnd:
     case ElementId::moveToRangeStart:
     case ElementId::moveToRangeEnd:
-        // Bookmarks become marks once marks are imported; the other ranges carry nothing.
+        // Comments, custom XML and moves: their ranges carry nothing for the host.
         parse_.handled = true;
         break;
     default:
@@ -167,8 +186,24 @@ void CFImport::OnRunContent()
     case ElementId::sym:
         OnSym();
         break;
+    case ElementId::fldChar:
+        OnFldChar();
+        break;
+    case ElementId::drawing:
+        if (IsTextAccepted())
+            OnDrawing();
+        break;
+    case ElementId::pict:
+        if (IsTextAccepted())
+            OnPict();
+        break;
+    case ElementId::object:
+        // Neither in a hidden run nor where a field's instruction or unwanted result stands.
+        if (IsTextAccepted())
+            OnObject();
+        break;
     default:
-        // Fields, instruction text, drawings, pictures and objects come with their own import.
+        // Instruction text is read once fields are imported; until then it is no text.
         break;
     }
 }

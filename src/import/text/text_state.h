@@ -24,6 +24,32 @@ inline void FillDefaultTabStops(TabStop (&stops)[kTabStopCount], std::int32_t wi
     }
 }
 
+// What the list import keeps of the numbering while a story is read: for each depth 0 to 8 the
+// list and level last numbered there (the level context), and for each depth and each of the
+// eight list kinds the current run of list paragraphs (its list, first and last number).
+inline constexpr int kListDepths = 9;
+inline constexpr int kListKindCount = 8;
+
+struct ListContextEntry
+{
+    std::int32_t listId = 0;
+    std::uint32_t level = 0; // the level's id, 0 none
+};
+
+struct ListCounterState
+{
+    std::int32_t runListIds[kListDepths][kListKindCount] = {};
+    std::uint16_t runFirstNumbers[kListDepths][kListKindCount] = {};
+    std::uint16_t runLastNumbers[kListDepths][kListKindCount] = {};
+    ListContextEntry levelContext[kListDepths] = {};
+};
+// Four tables of 72, 36, 36 and 18 words.
+static_assert(sizeof(ListCounterState) == (72 + 36 + 36 + 18) * 4);
+
+// A paragraphBits switch beside the lists' own: a page-number paragraph, which its frame's
+// horizontal alignment aligns.
+inline constexpr std::uint32_t kParagraphPageNumber = 0x40;
+
 struct TextState
 {
     TextState()
@@ -55,6 +81,9 @@ struct TextState
     bool styleTransfer = false;        // styles are being made into host formats: no story output
     bool storyFinishing = false;       // the story is being finished: font changes commit nothing
     std::uint32_t paragraphBits = 0;   // list and page-number switches, cleared after every paragraph
+    BorderSet borderScratch;           // the sides of the w:pBdr being read
+
+    ListCounterState lists;
 
     std::u16string* textTarget = nullptr;    // where OnCharacters appends
     std::uint32_t committedLength = 0;       // story length at the last run commit

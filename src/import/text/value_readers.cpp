@@ -1,9 +1,11 @@
 #include "import/text/value_readers.h"
 
 #include "frame/text_utils.h"
+#include "import/cf_import.h"
 #include "package/xml/vocabulary.h"
 #include "platform/system.h"
 
+#include <algorithm>
 #include <cmath>
 #include <limits>
 
@@ -135,8 +137,9 @@ std::int32_t ParseCssLength(std::u16string_view value, std::uint32_t dpi, CssUni
     if (i < value.size() && (value[i] == u'-' || value[i] == u'+'))
         negative = value[i++] == u'-';
 
-    // Digits beyond what a length can mean saturate instead of wrapping.
-    constexpr std::int64_t kIntegerCap = std::int64_t{1} << 50;
+    // Digits beyond what a length can mean saturate: even as EMUs the cap is more twips than
+    // 32 bits hold, and times the largest unit factor it stays inside 64 bits.
+    constexpr std::int64_t kIntegerCap = std::int64_t{1} << 42;
     std::int64_t integer = 0;
     bool integerDigits = false;
     double number = 0;
@@ -158,20 +161,21 @@ std::int32_t ParseCssLength(std::u16string_view value, std::uint32_t dpi, CssUni
     } else if (!integerDigits) {
         return 0;
     }
-    // An exponent needs a digit, so that units beginning with "e" (em, ex) stay units.
+    // An exponent: its sign counts only when a digit follows, and its digits may be missing
+    // (then the unit text begins after the "e").
     if (i < value.size() && (value[i] == u'e' || value[i] == u'E')) {
-        std::size_t j = i + 1;
+        floating = true;
+        ++i;
         bool expNegative = false;
-        if (j < value.size() && (value[j] == u'-' || value[j] == u'+'))
-            expNegative = value[j++] == u'-';
-        if (j < value.size() && value[j] >= u'0' && value[j] <= u'9') {
-            int exponent = 0;
-            for (; j < value.size() && value[j] >= u'0' && value[j] <= u'9'; ++j)
-                exponent = exponent >= 1000 ? 1000 : exponent * 10 + (value[j] - u'0');
+        if (i + 1 < value.size() && (value[i] == u'-' || value[i] == u'+') && value[i + 1] >= u'0' &&
+            value[i + 1] <= u'9')
+            expNegative = value[i++] == u'-';
+        int exponent = 0;
+        for (; i < value.size() && value[i] >= u'0' && value[i] <= u'9'; ++i)
+            exponent = exponent >= 1000 ? 1000 : exponent * 10 + (value[i] - u'0');
+        // Zero stays zero at any exponent (no infinity times zero).
+        if (number != 0)
             number *= std::pow(10.0, expNegative ? -exponent : exponent);
-            floating = true;
-            i = j;
-        }
     }
 
     if (i < value.size() && unit != CssUnit::AsIs)
@@ -361,6 +365,29 @@ std::uint32_t NumberFormatCode(NumberFormat format)
     return i >= 0 && i < static_cast<std::int32_t>(std::size(kCodes)) ? kCodes[i] : 255;
 }
 
+std::uint32_t VMergeFlags(std::u16string_view value)
+{
+    switch (ReadMergeKind(value)) {
+    case MergeValue::restart:
+        return 4;
+    case MergeValue::continue_:
+        return 8;
+    default:
+        return 0;
+    }
+}
+
+std::uint32_t HMergeFlags(std::u16string_view value)
+{
+    // The horizontal flags stand two bits above the vertical ones.
+    return VMergeFlags(value) << 2;
+}
+
+bool IsFixedLayout(std::u16string_view value)
+{
+    return ReadTableLayout(value) == TableLayoutType::fixed;
+}
+
 std::int32_t SetThemeColorIndex(std::int32_t index)
 {
     return index == -1 ? keyword::kThemeColorNone : index;
@@ -436,8 +463,9 @@ std::uint32_t BorderWidthTwips(const Border& border)
 {
     // Widths are eighths of a point; a line style draws one, two or three of them.
     const std::int64_t w = border.width;
+    // A negative width draws nothing; an extreme one stops at the largest width.
     const auto twips = [w](std::int64_t perEighth) {
-        return static_cast<std::uint32_t>(ClampToInt32((w * perEighth + 4) / 8));
+        return static_cast<std::uint32_t>(std::max<std::int32_t>(ClampToInt32((w * perEighth + 4) / 8), 0));
     };
     switch (border.style) {
     case keyword::kBorderNotGiven:
@@ -563,5 +591,55 @@ void ReadWidthAttribute(WidthPair& width, AttributeId attribute, std::u16string_
         break;
     default:
         break;
+    }
+}
+
+// ---- The importer's record readers ----
+
+void CFImport::ReadShading(ShadingSpec& shading)
+{
+    while (NextAttribute())
+        ReadShadingAttribute(shading, Attribute(), AttributeValue());
+}
+
+void CFImport::ReadBorder(Border& border)
+{
+    border = BeginBorder();
+    while (NextAttribute())
+        ReadBorderAttribute(border, Attribute(), AttributeValue());
+}
+
+void CFImport::ReadWidth(WidthPair& width)
+{
+    width = BeginWidth();
+    while (NextAttribute())
+        ReadWidthAttribute(width, Attribute(), AttributeValue());
+}
+
+void CFImport::ReadWidthTwips(std::int32_t& out)
+{
+    WidthPair width;
+    ReadWidth(width);
+    out = width.type == WidthType::dxa ? width.value : 0;
+}
+
+void CFImport::ReadFramePr()
+{
+    ParaProps& para = text_.para;
+    para.BeginFrame();
+    while (NextAttribute()) {
+        switch (Attribute()) {
+        case AttributeId::hAnchor:
+            para.SetFrameAnchor(AttributeValue());
+            break;
+        case AttributeId::x:
+            para.SetFrameX(AttributeValue());
+            break;
+        case AttributeId::xAlign:
+            para.SetFrameXAlign(AttributeValue());
+            break;
+        default:
+            break;
+        }
     }
 }

@@ -145,6 +145,12 @@ inline CellVerticalAlign ReadCellVAlign(std::u16string_view value)
 std::uint32_t SetPageNumberFormat(std::u16string_view value);
 // The host's numbering code for a number-format position (255 for none or an unknown one).
 std::uint32_t NumberFormatCode(NumberFormat format);
+// What the table readers store for a few keywords: the cell flags of a vertical merge (restart
+// 4, continue 8) and of a horizontal one (restart 16, continue 32), nothing for another word;
+// and whether a layout is fixed (any other word clears it).
+std::uint32_t VMergeFlags(std::u16string_view value);
+std::uint32_t HMergeFlags(std::u16string_view value);
+bool IsFixedLayout(std::u16string_view value);
 // -1 (none) becomes the "none" theme colour; any other index is kept.
 std::int32_t SetThemeColorIndex(std::int32_t index);
 // -1..37 are kept, anything else becomes -1.
@@ -218,9 +224,10 @@ std::int32_t SetTableWidth(WidthPair& width, std::int32_t baseWidth);
 
 // ---- Record readers, one attribute at a time ----
 //
-// The importer walks the attributes of a w:shd, a border element or a width element and hands
-// each to these; attributes that the record does not name are ignored. A record starts from
-// BeginBorder / BeginWidth; a shading keeps the fields whose attributes are absent.
+// The importer's record readers (CFImport::ReadShading, ReadBorder, ReadWidth) walk the
+// attributes of a w:shd, a border element or a width element and hand each to these;
+// attributes that the record does not name are ignored. A record starts from BeginBorder /
+// BeginWidth; a shading keeps the fields whose attributes are absent.
 
 void ReadShadingAttribute(ShadingSpec& shading, AttributeId attribute, std::u16string_view value);
 inline Border BeginBorder()

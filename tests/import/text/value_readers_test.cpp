@@ -132,7 +132,13 @@ TEST(ValueReaders, CssLengths)
         // Lengths far beyond any page saturate instead of wrapping.
         {u"99999999999999999999in", CssUnit::Pt, kMax},
         {u"-99999999999in", CssUnit::Pt, kMin},
+        {u"99999999999999999999cm", CssUnit::Pt, kMax},
+        {u"99999999999999999999", CssUnit::Emu, kMax},
         {u"1e300in", CssUnit::Pt, kMax},
+        {u"0e999in", CssUnit::Pt, 0},
+        // An exponent without digits still makes the value a decimal one; its unit follows.
+        {u"2e", CssUnit::Pt, 40},
+        {u"2ein", CssUnit::Pt, 2880},
     };
     for (const Case& c : cases)
         EXPECT_EQ(ParseCssLength(c.value, 96, c.unit), c.twips)
@@ -192,6 +198,7 @@ TEST(ValueReaders, BorderWidths)
         {keyword::Pos(BorderStyle::single), 4, 10},
         {keyword::Pos(BorderStyle::dotted), 0, 15},
         {keyword::Pos(BorderStyle::single), std::numeric_limits<std::int32_t>::max(), 0x7FFFFFFF},
+        {keyword::Pos(BorderStyle::single), -8, 0},
     };
     for (const Case& c : cases)
         EXPECT_EQ(BorderWidthTwips(Border{c.style, c.width, 0}), c.twips) << c.style << " " << c.width;
@@ -227,6 +234,13 @@ TEST(ValueReaders, WidthsAndKeywords)
     EXPECT_EQ(SetThemeColorIndex(-1), keyword::kThemeColorNone);
     EXPECT_EQ(SetShadingPattern(38), -1);
     EXPECT_EQ(SetShadingPattern(37), 37);
+    EXPECT_EQ(VMergeFlags(u"restart"), 4u);
+    EXPECT_EQ(VMergeFlags(u"continue"), 8u);
+    EXPECT_EQ(HMergeFlags(u"restart"), 16u);
+    EXPECT_EQ(HMergeFlags(u"continue"), 32u);
+    EXPECT_EQ(HMergeFlags(u"merge"), 0u);
+    EXPECT_TRUE(IsFixedLayout(u"fixed"));
+    EXPECT_FALSE(IsFixedLayout(u"autofit"));
     EXPECT_EQ(ReadBreakType(u"page"), BreakType::page);
     EXPECT_EQ(ReadBreakType(u"Page"), kNoId<BreakType>);
 }

@@ -1,0 +1,544 @@
+// Lists applied to paragraphs: a paragraph's w:numId and w:ilvl become the list attributes of its
+// paragraph format. The host draws the numbers itself; the importer keeps the counters of each
+// list level as the body is read, so that it can tell the host, per paragraph, the number to show
+// and whether the paragraph restarts or continues the run of list paragraphs at its depth.
+#include "import/cf_import.h"
+
+#include "frame/code_tables.h"
+
+#include <algorithm>
+#include <climits>
+
+namespace {
+
+constexpr std::int32_t kFormatBullet = keyword::Pos(NumberFormat::bullet);
+constexpr std::int32_t kFormatDecimal = keyword::Pos(NumberFormat::decimal);
+constexpr std::int32_t kFormatNone = keyword::Pos(NumberFormat::none);
+constexpr char16_t kNumberFontChar = u'\x01';
+constexpr std::int32_t kMaxStartNumber = 0xFFFF;
+// Roman numbers from this value on are shown from 1.
+constexpr std::int32_t kRomanLimit = 1000;
+constexpr std::u16string_view kSymbolFace = u"Symbol";
+
+// The host's list kind for each number format (in NumberFormat order); None where the format
+// shows no number.
+constexpr ListKind kListKinds[] = {
+    ListKind::None,        // bullet
+    ListKind::Decimal,     // decimal
+    ListKind::LowerLetter, // lowerLetter
+    ListKind::LowerRoman,  // lowerRoman
+    ListKind::None,        // none
+    ListKind::Decimal,     // numberInDash
+    ListKind::UpperLetter, // upperLetter
+    ListKind::UpperRoman,  // upperRoman
+};
+
+std::int32_t FormatOf(const ImportListLevel& level)
+{
+    return level.Has(ListLevelFlag::Legal) ? kFormatDecimal : level.numFmt;
+}
+
+// Lists are told apart by their definition's id + 1; a definition id of -1 stays -1.
+std::int32_t ListIdOf(std::int32_t abstractNumId)
+{
+    if (abstractNumId == -1 || abstractNumId == INT32_MAX)
+        return abstractNumId;
+    return abstractNumId + 1;
+}
+
+// Counters are computed wide and stop at the largest value they hold.
+std::int32_t Incremented(std::int32_t counter)
+{
+    return counter == INT32_MAX ? counter : counter + 1;
+}
+
+// A string number as the 16-bit list attributes hold it; one beyond them is left out, and the
+// character before or after the number stands in.
+std::uint16_t StringNumber(std::uint32_t number)
+{
+    return number > 0xFFFF ? 0 : static_cast<std::uint16_t>(number);
+}
+
+std::u16string_view TextBeforeOwn(const ImportListLevel& level)
+{
+    return std::u16string_view(level.lvlText)
+        .substr(0, level.ownPlaceholder == 0 ? 0 : level.ownPlaceholder - 1);
+}
+
+// The largest k for which the last k characters of `tail` are the first k of `head`, by the
+// prefix function of head, a separator that no character equals, and tail.
+std::size_t Overlap(std::u16string_view tail, std::u16string_view head, std::vector<std::int32_t>& prefix)
+{
+    const std::size_t n = head.size() + 1 + tail.size();
+    const auto at = [&](std::size_t i) -> std::int32_t {
+        if (i < head.size())
+            return head[i];
+        return i == head.size() ? -1 : tail[i - head.size() - 1];
+    };
+    prefix.assign(n, 0);
+    for (std::size_t i = 1; i < n; ++i) {
+        auto k = static_cast<std::size_t>(prefix[i - 1]);
+        while (k > 0 && at(i) != at(k))
+            k = static_cast<std::size_t>(prefix[k - 1]);
+        if (at(i) == at(k))
+            ++k;
+        prefix[i] = static_cast<std::int32_t>(k);
+    }
+    return static_cast<std::size_t>(prefix[n - 1]);
+}
+
+void ResetLevel(ImportListLevel& level)
+{
+    level.counter = level.start;
+    level.flags &= ~static_cast<std::uint32_t>(ListLevelFlag::RunTimeMask);
+    level.restartMark = 0;
+    level.overrideInForce = 0;
+}
+
+LevelOverride* FindOverride(ImportListInstance& instance, std::uint32_t ilvl)
+{
+    for (LevelOverride& entry : instance.overrides)
+        if (entry.ilvl == static_cast<std::int32_t>(ilvl))
+            return &entry;
+    return nullptr;
+}
+
+constexpr std::uint16_t Flag(ListFlag flag)
+{
+    return static_cast<std::uint16_t>(flag);
+}
+
+} // namespace
+
+void CFImport::OnNumPrChild()
+{
+    if (IsW(ElementId::ilvl)) {
+        if (ReadIntVal())
+            text_.para.ilvl = static_cast<std::uint32_t>(LastIntValue());
+    } else if (IsW(ElementId::numId)) {
+        if (ReadIntVal())
+            text_.para.numId = static_cast<std::uint32_t>(LastIntValue());
+    }
+}
+
+std::u16string_view CFImport::DocumentString(std::uint32_t number) const
+{
+    const std::vector<std::u16string>& strings = lists_.documentStrings.Strings();
+    return number == 0 || number > strings.size() ? std::u16string_view()
+                                                  : std::u16string_view(strings[number - 1]);
+}
+
+// ---- Numbering a paragraph ----
+
+void CFImport::ApplyNumbering()
+{
+    SaveListContext();
+    ListAttributes& list = lists_.attributes;
+    std::uint16_t flags = 0;
+    const bool styleSheet = text_.styleTransfer;
+    const bool first = (text_.paragraphBits & kParagraphListApplied) == 0;
+    const auto numId = static_cast<std::int32_t>(text_.para.numId);
+    const std::uint32_t ilvl = text_.para.ilvl;
+    ListContextEntry* context = text_.lists.levelContext;
+    bool numbered = false;
+    std::int32_t listId = 0;
+
+    const auto instanceAt = lists_.instanceById.find(numId);
+    if (numId != 0 && ilvl < kListLevelCount && instanceAt != lists_.instanceById.end()) {
+        for (std::uint32_t k = ilvl; k < kListLevelCount; ++k)
+            context[k] = ListContextEntry{};
+        ImportListInstance& instance = lists_.instances[instanceAt->second];
+        listId = ListIdOf(instance.abstractNumId);
+        if (!instance.touched) {
+            instance.touched = true;
+            lists_.touchedInstances.push_back(instanceAt->second);
+        }
+
+        // The definition: which levels this use passes over.
+        ImportListDefinition* definition = nullptr;
+        ImportListLevel* definitionLevel = nullptr;
+        std::uint32_t definitionLevelId = 0;
+        if (instance.definition >= 0) {
+            const auto index = static_cast<std::size_t>(instance.definition);
+            definition = &lists_.definitions[index];
+            if (!definition->touched) {
+                definition->touched = true;
+                lists_.touchedDefinitions.push_back(index);
+            }
+            definitionLevel = &definition->levels[ilvl];
+            definitionLevelId = static_cast<std::uint32_t>(index * kListLevelCount + ilvl + 1);
+            const std::uint32_t previous = definition->lastUsed;
+            definition->lastUsed = ilvl + 1;
+            std::fill(definition->overrideInForce.begin() + ilvl, definition->overrideInForce.end(), 0u);
+            if (ilvl == 0) {
+                definition->started = true;
+            } else if (!definition->started) {
+                // A list that starts deeper implies the levels above.
+                definition->started = true;
+                for (std::uint32_t j = 0; j < ilvl; ++j)
+                    definition->levels[j].Set(ListLevelFlag::Implied, true);
+            } else if (previous < ilvl) {
+                for (std::uint32_t j = previous; j < ilvl; ++j) {
+                    ImportListLevel& passed = definition->levels[j];
+                    if (passed.restartLevel != 0 && passed.restartMark <= passed.restartLevel) {
+                        passed.Set(ListLevelFlag::Implied, true);
+                        passed.restartMark = kPassedOverMark;
+                        passed.counter = passed.start;
+                    }
+                }
+            }
+        }
+
+        // The instance's override of the level, and its start number on first use.
+        LevelOverride* entry = FindOverride(instance, ilvl);
+        ImportListLevel* overrideLevel = nullptr;
+        std::uint32_t overrideLevelId = 0;
+        if (entry != nullptr && entry->overrideLevel != 0) {
+            overrideLevel = &instance.overrideLevels[entry->overrideLevel - 1];
+            overrideLevelId = instance.firstLevelId + entry->overrideLevel - 1;
+            if (definitionLevel != nullptr) {
+                definitionLevel->overrideInForce = overrideLevelId;
+                definitionLevel->Set(ListLevelFlag::Numbered, false);
+            }
+            if (definition != nullptr)
+                definition->overrideInForce[ilvl] = overrideLevelId;
+        }
+        if (entry != nullptr && entry->hasStartOverride && !entry->applied) {
+            entry->applied = true;
+            flags |= Flag(ListFlag::Restart);
+            std::int32_t number = entry->startOverride;
+            if (overrideLevel != nullptr) {
+                overrideLevel->counter = overrideLevel->start;
+                overrideLevel->Set(ListLevelFlag::Counted, false);
+                number = overrideLevel->start;
+            }
+            if (definitionLevel != nullptr) {
+                definitionLevel->counter = number;
+                definitionLevel->flags &= ~static_cast<std::uint32_t>(ListLevelFlag::Numbered) &
+                                          ~static_cast<std::uint32_t>(ListLevelFlag::Counted) &
+                                          ~static_cast<std::uint32_t>(ListLevelFlag::Implied);
+            }
+        }
+
+        ImportListLevel* level = overrideLevel != nullptr ? overrideLevel : definitionLevel;
+        if (level != nullptr) {
+            const std::uint32_t levelId = overrideLevel != nullptr ? overrideLevelId : definitionLevelId;
+            list.listLevel = static_cast<std::uint16_t>(ilvl + 1);
+            list.suffixCode = static_cast<std::uint8_t>(level->suffixCode);
+            const std::int32_t format = FormatOf(*level);
+            numbered = format != kFormatBullet && format != kFormatNone;
+
+            // What stands before and after the number.
+            if (first && numbered) {
+                context[ilvl] = ListContextEntry{listId, levelId};
+                std::uint32_t prefixString = level->prefixString;
+                list.suffixString = StringNumber(level->suffixString);
+                list.prefixChar = level->prefixChar;
+                list.suffixChar = level->suffixChar;
+                if (!level->Has(ListLevelFlag::HigherBefore)) {
+                    if (ilvl == 0 && definition != nullptr && definition->compound)
+                        flags |= Flag(ListFlag::CompoundNumber);
+                } else {
+                    flags |= Flag(ListFlag::CompoundNumber);
+                    // The host shows the parent's number before this one: the prefix is only
+                    // what this level's text adds after it.
+                    const ImportListLevel* parent = nullptr;
+                    if (!styleSheet && ilvl > 0) {
+                        const ListContextEntry& above = context[ilvl - 1];
+                        if (above.level != 0 && above.listId != listId)
+                            parent = lists_.Level(above.level);
+                        else if (definition != nullptr)
+                            parent = lists_.Level(definition->overrideInForce[ilvl - 1]);
+                        if (parent == nullptr && overrideLevel != nullptr && definition != nullptr)
+                            parent = &definition->levels[ilvl - 1];
+                    }
+                    if (parent != nullptr) {
+                        std::u16string_view prefix;
+                        if (parent->ownPlaceholder != 0)
+                            prefix = AfterLastPlaceholder(TextBeforeOwn(*level));
+                        if (parent->suffixChar != 0) {
+                            const std::u16string_view suffix =
+                                parent->suffixString != 0 ? DocumentString(parent->suffixString)
+                                                          : std::u16string_view(&parent->suffixChar, 1);
+                            prefix.remove_prefix(Overlap(suffix, prefix, lists_.scratch));
+                        }
+                        if (prefix.empty()) {
+                            list.prefixChar = 0;
+                            prefixString = 0;
+                        } else {
+                            list.prefixChar = prefix.back();
+                            if (prefix.size() > 1)
+                                prefixString = lists_.documentStrings.FindOrAdd(prefix);
+                        }
+                    }
+                }
+                list.prefixString = StringNumber(prefixString);
+            }
+
+            // The definition level's counter: an implied level counts on, a deeper level
+            // restarts when a higher one was used since.
+            if (definitionLevel != nullptr) {
+                if (definitionLevel->Has(ListLevelFlag::Implied)) {
+                    if (numbered) {
+                        definitionLevel->Set(ListLevelFlag::Counted, true);
+                        definitionLevel->restartMark = 0;
+                    }
+                    for (std::uint32_t j = ilvl; j < kListLevelCount; ++j)
+                        definition->levels[j].Set(ListLevelFlag::Implied, false);
+                }
+                if (ilvl > 0 && definitionLevel->restartMark != 0) {
+                    const std::int32_t mark = definitionLevel->restartMark;
+                    definitionLevel->restartMark = 0;
+                    if (definitionLevel->restartLevel != 0 && mark <= definitionLevel->restartLevel) {
+                        definitionLevel->Set(ListLevelFlag::Counted, false);
+                        definitionLevel->counter = level->start;
+                        flags |= Flag(ListFlag::Restart);
+                    }
+                }
+            }
+
+            // The level's indents and tabs reach the host as the paragraph's own; its character
+            // properties only choose the number's font and bullet and are undone afterwards.
+            text_.para.Merge(level->pPrTokens);
+            text_.chars.Merge(level->rPrTokens, styleSheet);
+            SelectListFont(kNumberFontChar);
+
+            if (first) {
+                const std::u16string_view text = level->lvlText;
+                if (format == kFormatNone && !styleSheet) {
+                    // No number: the text before the first placeholder is the paragraph's own.
+                    std::u16string& story = Story().Text();
+                    story.resize(lists_.savedLength);
+                    std::size_t end = 0;
+                    while (end < text.size() && ListPlaceholderAt(text, end) < 0)
+                        ++end;
+                    for (std::size_t k = 0; k < end; ++k) {
+                        const char16_t c = SelectListFont(text[k]);
+                        Story().Text().push_back(c);
+                    }
+                    if (end != 0)
+                        ApplyCharFormat(false);
+                    lists_.savedLength = Story().Length();
+                } else {
+                    for (std::size_t at = 0; at < text.size(); ++at) {
+                        const int named = ListPlaceholderAt(text, at);
+                        if (named < 0) {
+                            SelectListFont(text[at]);
+                            if (format == kFormatBullet) {
+                                BulletFromLevel(text[at]);
+                                break;
+                            }
+                            continue;
+                        }
+                        ++at;
+                        if (named > static_cast<int>(ilvl))
+                            continue;
+                        if (named < static_cast<int>(ilvl)) {
+                            SelectListFont(kNumberFontChar);
+                            continue;
+                        }
+                        ImportListLevel* counting =
+                            definitionLevel != nullptr ? definitionLevel : overrideLevel;
+                        if (counting->Has(ListLevelFlag::Counted))
+                            counting->counter = Incremented(counting->counter);
+                        const ImportListLevel* shown = lists_.Level(counting->overrideInForce);
+                        if (SetListFormat(counting->counter,
+                                          FormatOf(shown != nullptr ? *shown : *counting))) {
+                            counting->Set(ListLevelFlag::Numbered, true);
+                            counting->Set(ListLevelFlag::Counted, true);
+                            if (definition != nullptr)
+                                definition->deepestNumbered =
+                                    std::max(definition->deepestNumbered, static_cast<std::int32_t>(ilvl));
+                        }
+                        break;
+                    }
+                }
+                // The deeper levels restart when next used.
+                if (definition != nullptr) {
+                    std::int32_t mark = static_cast<std::int32_t>(ilvl) + 1;
+                    if (level->restartMark != 0 && level->restartMark < mark)
+                        mark = level->restartMark;
+                    for (auto j = static_cast<std::int32_t>(ilvl) + 1; j <= definition->deepestNumbered;
+                         ++j) {
+                        ImportListLevel& deeper = definition->levels[static_cast<std::size_t>(j)];
+                        deeper.restartMark =
+                            deeper.restartMark == 0 ? mark : std::min(deeper.restartMark, mark);
+                    }
+                }
+            }
+            if (overrideLevel != nullptr && definitionLevel != nullptr)
+                definitionLevel->overrideInForce = 0;
+        }
+    }
+
+    // What the host version can show.
+    if (HostVersion() < kListsVersion) {
+        flags &= static_cast<std::uint16_t>(~Flag(ListFlag::CompoundNumber));
+        list.prefixString = 0;
+        list.suffixString = 0;
+    } else if (numbered) {
+        if ((flags & Flag(ListFlag::CompoundNumber)) == 0)
+            flags |= Flag(ListFlag::SimpleNumber);
+        if (list.prefixString != 0)
+            list.prefixChar = 0;
+        if (list.suffixString != 0)
+            list.suffixChar = 0;
+    }
+
+    if (styleSheet) {
+        if (numbered && (flags & Flag(ListFlag::Restart)) == 0)
+            flags |= Flag(ListFlag::Continue);
+        ResetListCounters();
+    } else if (numbered) {
+        // The run of list paragraphs at this depth and kind: continued when this number follows
+        // the last one, restarted otherwise.
+        const std::size_t kind = list.listKind % kListKindCount;
+        ListCounterState& runs = text_.lists;
+        std::int32_t& runList = runs.runListIds[ilvl][kind];
+        std::uint16_t& runFirst = runs.runFirstNumbers[ilvl][kind];
+        std::uint16_t& runLast = runs.runLastNumbers[ilvl][kind];
+        const auto clearDeeper = [&](bool everything) {
+            for (std::size_t depth = ilvl + 1; depth < kListLevelCount; ++depth) {
+                for (std::size_t k = 0; k < kListKindCount; ++k) {
+                    runs.runLastNumbers[depth][k] = 0;
+                    if (everything) {
+                        runs.runListIds[depth][k] = 0;
+                        runs.runFirstNumbers[depth][k] = 0;
+                    }
+                }
+            }
+        };
+        bool restart = true;
+        if (runList == listId && (flags & Flag(ListFlag::Restart)) == 0) {
+            const std::uint16_t start = list.startNumber;
+            if (runLast == 0) {
+                runFirst = start;
+                runLast = start;
+                clearDeeper(false);
+                restart = false;
+            } else if (std::int32_t{runLast} + 1 == start) {
+                runLast = start;
+                list.startNumber = runFirst;
+                clearDeeper(false);
+                restart = false;
+            } else {
+                flags |= Flag(ListFlag::Restart);
+            }
+        }
+        if (restart) {
+            if (runList != 0)
+                flags |= Flag(ListFlag::Restart);
+            runList = listId;
+            runFirst = list.startNumber;
+            runLast = list.startNumber;
+            clearDeeper(true);
+        }
+        if ((flags & Flag(ListFlag::Restart)) == 0)
+            flags |= Flag(ListFlag::Continue);
+    }
+    list.listFlags = flags;
+    CommitListAttributes();
+    text_.paragraphBits |= kParagraphListApplied;
+}
+
+bool CFImport::SetListFormat(std::int32_t number, std::int32_t format)
+{
+    const ListKind kind = format >= 0 && static_cast<std::size_t>(format) < std::size(kListKinds)
+                              ? kListKinds[static_cast<std::size_t>(format)]
+                              : ListKind::Decimal;
+    if (format == kFormatBullet || format == kFormatNone)
+        return false;
+    ListAttributes& list = lists_.attributes;
+    list.listKind = static_cast<std::uint16_t>(kind);
+    std::int32_t start = std::clamp(number, 1, kMaxStartNumber);
+    if ((kind == ListKind::LowerRoman || kind == ListKind::UpperRoman) && number >= kRomanLimit)
+        start = 1;
+    list.startNumber = static_cast<std::uint16_t>(start);
+    return true;
+}
+
+void CFImport::BulletFromLevel(char16_t c)
+{
+    ListAttributes& list = lists_.attributes;
+    list.listKind = static_cast<std::uint16_t>(ListKind::Bullet);
+    list.bulletChar = kDefaultBulletChar;
+    list.bulletSize = -1;
+    bool fromText = false;
+    const ImportFontRecord* font = SelectedFont();
+    if (font != nullptr && FaceEquals(*font, kSymbolFace)) {
+        if (c != 0) {
+            list.bulletChar = static_cast<std::uint8_t>(c);
+            fromText = true;
+        }
+    } else if (font == nullptr || font->font.charSet != kSymbolCharset) {
+        // Another symbol font keeps the default bullet; a text font's character is shown in
+        // the Symbol font when it has one.
+        if (const std::uint16_t symbol = UnicodeToSymbol(c); symbol != 0) {
+            list.bulletChar = static_cast<std::uint8_t>(symbol);
+            fromText = true;
+        }
+    }
+    if (fromText && text_.chars.size != lists_.savedChars.size) {
+        const std::int64_t twips = std::int64_t{text_.chars.size} * 10;
+        list.bulletSize = static_cast<std::int16_t>(std::min<std::int64_t>(twips, INT16_MAX));
+    }
+}
+
+char16_t CFImport::SelectListFont(char16_t c)
+{
+    // Nothing is pending for the list's characters: the font choice commits no run.
+    text_.committedLength = Story().Length();
+    return SelectCharFont(c);
+}
+
+void CFImport::SaveListContext()
+{
+    lists_.savedChars = text_.chars;
+    lists_.savedSelection = fonts_.selection;
+    lists_.savedLength = Story().Length();
+    lists_.attributes = ListAttributes{};
+    lists_.attributes.listKind = static_cast<std::uint16_t>(ListKind::None);
+}
+
+void CFImport::CommitListAttributes()
+{
+    text_.chars = lists_.savedChars;
+    fonts_.selection = lists_.savedSelection;
+    std::u16string& text = Story().Text();
+    text.resize(lists_.savedLength, u'\0');
+    const ListAttributes& list = lists_.attributes;
+    if (list.listKind != static_cast<std::uint16_t>(ListKind::None)) {
+        text_.paraFormat.list = list;
+        text_.paragraphBits |= kParagraphInList;
+        stories_.blockFlags |= static_cast<std::uint16_t>(BlockFlag::ParaFormatExtensions);
+    } else if (!text_.styleTransfer && list.suffixCode != 0 &&
+               list.suffixCode != static_cast<std::uint8_t>(ListSuffix::Nothing)) {
+        // No number to follow: what would follow it is text.
+        const char16_t c = SelectCharFont(static_cast<char16_t>(list.suffixCode));
+        Story().Text().push_back(c);
+    }
+}
+
+void CFImport::ResetListCounters()
+{
+    for (const std::size_t index : lists_.touchedDefinitions) {
+        ImportListDefinition& definition = lists_.definitions[index];
+        for (ImportListLevel& level : definition.levels)
+            ResetLevel(level);
+        definition.lastUsed = 0;
+        definition.deepestNumbered = -1;
+        definition.started = false;
+        definition.overrideInForce.fill(0);
+        definition.touched = false;
+    }
+    for (const std::size_t index : lists_.touchedInstances) {
+        ImportListInstance& instance = lists_.instances[index];
+        for (ImportListLevel& level : instance.overrideLevels)
+            ResetLevel(level);
+        for (LevelOverride& entry : instance.overrides)
+            entry.applied = false;
+        instance.touched = false;
+    }
+    lists_.touchedDefinitions.clear();
+    lists_.touchedInstances.clear();
+}
