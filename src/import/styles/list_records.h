@@ -1,5 +1,5 @@
 // The lists of the numbering part (definitions, their levels, the instances that paragraphs name)
-// and the counters and run tables that number the paragraphs of a story.
+// with the counters that number the paragraphs of a story.
 #pragma once
 
 #include "hoststream/string_pool.h"
@@ -48,7 +48,7 @@ struct ImportListLevel
     char16_t prefixChar = 0;
     char16_t suffixChar = 0;
     std::int32_t counter = 1;
-    std::int32_t restartMark = 0;      // run time: the highest level used since this one, 1-based
+    std::int32_t restartMark = 0;      // run time: the smallest 1-based level used since this one
     std::uint32_t overrideInForce = 0; // run time: the override level in use (a level id, 0 none)
 
     bool Has(ListLevelFlag flag) const { return (flags & static_cast<std::uint32_t>(flag)) != 0; }
