@@ -156,12 +156,15 @@ TEST(StyleSheet, BodyTakesDefaultParagraphStyleStylesAndRunStyles)
     docx.Styles(Style("paragraph", "First", "<w:pPr><w:ind w:left=\"100\"/></w:pPr>", " w:default=\"1\"") +
                 Style("paragraph", "Second", "<w:pPr><w:ind w:left=\"720\"/></w:pPr><w:rPr><w:b/></w:rPr>",
                       " w:default=\"1\"") +
-                Style("paragraph", "Other", "<w:pPr><w:ind w:left=\"1440\"/></w:pPr>") +
+                Style("paragraph", "Other", "<w:pPr><w:ind w:left=\"1440\"/></w:pPr><w:rPr><w:b/></w:rPr>") +
                 Style("character", "DefaultParagraphFont", "") +
                 Style("character", "Emphasis", "<w:rPr><w:i/><w:b/></w:rPr>"));
     docx.Body(Paragraph("plain") + Paragraph("other", "<w:pStyle w:val=\"Other\"/>") +
               "<w:p><w:r><w:rPr><w:rStyle w:val=\"Emphasis\"/></w:rPr><w:t>em</w:t></w:r>"
-              "<w:r><w:rPr><w:rStyle w:val=\"DefaultParagraphFont\"/></w:rPr><w:t>dpf</w:t></w:r></w:p>");
+              "<w:r><w:rPr><w:rStyle w:val=\"DefaultParagraphFont\"/></w:rPr><w:t>dpf</w:t></w:r></w:p>" +
+              // Direct properties go on top of the style's; a direct w:b sets bold, it does not invert it.
+              "<w:p><w:pPr><w:pStyle w:val=\"Other\"/><w:jc w:val=\"center\"/></w:pPr>"
+              "<w:r><w:rPr><w:b/></w:rPr><w:t>direct</w:t></w:r></w:p>");
     const hosttest::HostStream stream = Import(docx);
     // The character style with built-in id 65 has no record of its own.
     EXPECT_EQ(FindStyle(stream, u"DefaultParagraphFont"), nullptr);
@@ -190,6 +193,16 @@ TEST(StyleSheet, BodyTakesDefaultParagraphStyleStylesAndRunStyles)
     }
     EXPECT_TRUE(sawEm);
     EXPECT_TRUE(sawDpf);
+
+    ASSERT_GE(block.paragraphs.size(), 4u);
+    EXPECT_EQ(block.paragraphs[3].style, HostNumber(stream, u"Other"));
+    EXPECT_EQ(FormatOf(stream, 3).leftIndent, 1440);
+    EXPECT_EQ(FormatOf(stream, 3).flags & kParaAlignMask, static_cast<std::uint16_t>(ParaFlag::AlignCenter));
+    const auto direct = std::find_if(block.runs.begin(), block.runs.end(), [](const hosttest::Run& run) {
+        return run.text.starts_with(u"direct");
+    });
+    ASSERT_NE(direct, block.runs.end());
+    EXPECT_EQ(block.charFormats.at(direct->format - 1u).font.weight, kWeightBold);
 }
 
 TEST(StyleSheet, MadeUpNormalStyleTakesAFreeName)
