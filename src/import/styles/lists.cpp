@@ -143,10 +143,13 @@ void CFImport::ApplyNumbering()
     bool numbered = false;
     std::int32_t listId = 0;
 
-    const auto instanceAt = lists_.instanceById.find(numId);
-    if (numId != 0 && ilvl < kListLevelCount && instanceAt != lists_.instanceById.end()) {
-        for (std::uint32_t k = ilvl; k < kListLevelCount; ++k)
-            context[k] = ListContextEntry{};
+    // A paragraph that names a level forgets the levels last numbered from there down, even
+    // when its list turns out not to exist.
+    const bool levelNamed = numId != 0 && ilvl < kListLevelCount;
+    if (levelNamed)
+        std::fill(context + ilvl, context + kListLevelCount, ListContextEntry{});
+    const auto instanceAt = levelNamed ? lists_.instanceById.find(numId) : lists_.instanceById.end();
+    if (instanceAt != lists_.instanceById.end()) {
         ImportListInstance& instance = lists_.instances[instanceAt->second];
         listId = ListIdOf(instance.abstractNumId);
         if (!instance.touched) {

@@ -114,19 +114,15 @@ void CFImport::ReadStyles()
     RequireIdle();
     const std::u16string name = FindMainPartOfType(ContentTypeIndex::Styles, RelationshipType::styles);
     Part part;
-    if (!name.empty() && archive_.GetPart(name, part)) {
+    // A styles part whose bytes cannot be had leaves the document without styles; the bytes are
+    // therefore taken before the parse, which would raise.
+    std::vector<std::uint8_t> bytes;
+    if (!name.empty() && archive_.GetPart(name, part) && part.GetData(bytes) == ZipStatus::Ok) {
         SetPhase(ImportPhase::Styles);
         styles_.readingStyles = true;
         text_.styleTransfer = true;
         styles_.stylesRead = 0;
-        try {
-            ParseWithRoot(part, &CFImport::OnStylesRoot);
-        } catch (const CFError& error) {
-            // A styles part that cannot be inflated leaves the document without styles.
-            if (error.Result() != FilterResult::ReadFailed)
-                throw;
-            ResetAfterParse();
-        }
+        ParseWithRoot(bytes, &CFImport::OnStylesRoot);
         // What was read before a part ended early is kept: the open style is ended, and the
         // bases are resolved after the parse, however it ended.
         if (styles_.current != 0) {

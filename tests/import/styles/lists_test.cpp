@@ -194,6 +194,32 @@ TEST(Lists, CompoundNumbersAndHostVersions)
     EXPECT_EQ(ListOf(older, 2)->prefixChar, u' ');
 }
 
+// A compound level whose parent is the level just numbered in another list keeps only what its
+// own text adds after that number; a paragraph naming a list that does not exist in between
+// forgets that parent.
+TEST(Lists, CompoundPrefixAgainstAnotherListsLevel)
+{
+    const std::string numbering = AbstractNum(0, Level(0, "decimal", "%1.")) +
+                                  AbstractNum(1, Level(0, "decimal", "%1") + Level(1, "decimal", "%1.%2")) +
+                                  Num(1, 0) + Num(2, 1);
+    struct Case
+    {
+        std::vector<std::pair<int, int>> paragraphs;
+        char16_t prefixChar;
+    };
+    const Case cases[] = {
+        {{{1, 0}, {2, 1}}, 0},            // the other list's "." already ends its number
+        {{{1, 0}, {9, 0}, {2, 1}}, u'.'}, // no parent: the level's own prefix
+    };
+    for (const Case& c : cases) {
+        const hosttest::HostStream stream = ImportList(numbering, ListParagraphs(c.paragraphs));
+        const std::optional<ListAttributes> list = ListOf(stream, c.paragraphs.size() - 1);
+        ASSERT_TRUE(list);
+        EXPECT_EQ(list->prefixChar, c.prefixChar) << c.paragraphs.size() << " paragraphs";
+        EXPECT_NE(list->listFlags & kCompound, 0);
+    }
+}
+
 TEST(Lists, Bullets)
 {
     struct Case

@@ -5,6 +5,8 @@
 #include <algorithm>
 #include <array>
 #include <string>
+#include <string_view>
+#include <vector>
 
 using namespace styletest;
 
@@ -19,6 +21,20 @@ std::u16string FaceOf(const hosttest::StyleEntry& style)
         face.push_back(static_cast<char16_t>(static_cast<std::uint16_t>(unit)));
     }
     return face;
+}
+
+// The archive with the first bytes of one entry's data inverted, so that they no longer inflate
+// or match the entry's checksum.
+std::vector<std::uint8_t> WithDamagedEntry(std::vector<std::uint8_t> zip, std::string_view name)
+{
+    constexpr std::size_t kLocalHeaderSize = 30;
+    const auto found = std::search(zip.begin(), zip.end(), name.begin(), name.end());
+    const auto header = static_cast<std::size_t>(found - zip.begin()) - kLocalHeaderSize;
+    const std::size_t extra = zip[header + 28] | static_cast<std::size_t>(zip[header + 29]) << 8;
+    const std::size_t data = header + kLocalHeaderSize + name.size() + extra;
+    for (std::size_t k = 0; k < 4; ++k)
+        zip[data + k] ^= 0xFF;
+    return zip;
 }
 
 bool IsBold(const hosttest::StyleEntry& style)
@@ -334,6 +350,13 @@ TEST(StyleSheet, WithoutStylesBlocksCarryNoStyleExtensions)
     const hosttest::HostStream withStyles = Import(styled);
     EXPECT_TRUE(Main(withStyles).Has(BlockFlag::RunExtensions));
     EXPECT_TRUE(Main(withStyles).Has(BlockFlag::ParagraphExtensions));
+
+    // A styles part whose bytes cannot be had counts as none: the document is still read.
+    const hosttest::HostStream damaged = ImportPackage(WithDamagedEntry(styled.Build(), "word/styles.xml"));
+    EXPECT_TRUE(damaged.styles.empty());
+    EXPECT_EQ(Main(damaged).paragraphs.at(0).text, u"x\n");
+    EXPECT_FALSE(Main(damaged).Has(BlockFlag::RunExtensions));
+    EXPECT_FALSE(Main(damaged).Has(BlockFlag::ParagraphExtensions));
 }
 
 } // namespace
