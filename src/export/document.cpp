@@ -443,6 +443,12 @@ void CFExport::EndParagraph(BlockWalk& walk, ParagraphWalk& paragraph)
         if (walk_.pending.empty() && !inCell && p->HasChildBesides(*pPr)) {
             p = &AddW(walk.parent, ElementId::p);
             pPr = &AddW(*p, ElementId::pPr);
+            // Its properties are measured against the paragraph style, so it names that style. It
+            // is no list item: a number of its own would move every number after it.
+            if (walk_.paragraphStyle != nullptr)
+                AddWVal(*pPr, ElementId::pStyle, walk_.paragraphStyle->styleId);
+            walk_.numId = 0;
+            walk_.ilvl = 0;
             WriteParagraphProperties(pPr, nullptr);
             markSize = true;
         }

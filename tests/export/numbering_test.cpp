@@ -243,6 +243,34 @@ TEST(ExportNumbering, AListStyleHasAListOfItsOwn)
     EXPECT_EQ(NthElement(numbering, "w:abstractNum", 1).find("w:pStyle"), std::string::npos);
 }
 
+TEST(ExportNumbering, TheParagraphThatOnlyCarriesASectionIsNoListItem)
+{
+    // "a" ends in a line break (1-2) and ends section 1, so its section gets a paragraph of its
+    // own. That paragraph leaves the style's list: numbered, it would show a number of its own
+    // and move every number after it.
+    HostStreamBuilder host;
+    host.Style(u"Normal");
+    HostStyle style;
+    style.name = u"List Number";
+    style.paraFormat = Indented();
+    style.list = List(ListKind::Decimal);
+    host.Style(style);
+    host.Block()
+        .Paragraph(u"a\u000B")
+        .ParagraphStyle(2)
+        .Format(Indented(), List(ListKind::Decimal))
+        .Paragraph(u"b")
+        .ParagraphStyle(2)
+        .Format(Indented(), List(ListKind::Decimal))
+        .SectionRef(1, 1, 3)
+        .SectionRef(2, 4, 5);
+    host.Section();
+    host.Section();
+    const ExportedPackage package = ExportToMemory(host.Build());
+    ASSERT_EQ(package.result, 0);
+    EXPECT_EQ(NumIds(package), (std::vector<int>{2, 0, 2})) << package.Document();
+}
+
 TEST(ExportNumbering, ManyListsAreFoundAgainWithoutSearching)
 {
     // Lists that differ in colour or in the text behind the number: each is made once and

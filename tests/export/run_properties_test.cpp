@@ -345,19 +345,30 @@ TEST(ExportParagraphProperties, ARightMarginTabNeedsAParagraphStyle)
 
 TEST(ExportParagraphProperties, TheParagraphThatCarriesASectionKeepsTheOrderOfItsMarkProperties)
 {
-    // A bold paragraph that ends in a line break (1-3) ends section 1; its section break gets a
-    // paragraph of its own, whose mark is bold and has the size of the text before it.
+    // A bold centred paragraph that ends in a line break (1-3) ends section 1; its section break
+    // gets a paragraph of its own, whose mark is bold and has the size of the text before it. It
+    // names the style it is measured against: without it the centring would be lost.
     HostStreamBuilder host;
     host.Style(u"Normal");
+    HostStyle centred;
+    centred.name = u"Centred";
+    centred.paraFormat.flags = Flag(ParaFlag::AlignCenter);
+    host.Style(centred);
     TextBlockBuilder& block = host.Block();
     const std::uint16_t bold = block.AddFormat({u"Arial", -200, 0, 0x22, kWeightBold});
-    block.Paragraph(u"A\u000B", bold).Paragraph(u"B").SectionRef(1, 1, 3).SectionRef(2, 4, 5);
+    block.Paragraph(u"A\u000B", bold)
+        .ParagraphStyle(2)
+        .Format(centred.paraFormat)
+        .Paragraph(u"B")
+        .SectionRef(1, 1, 3)
+        .SectionRef(2, 4, 5);
     host.Section();
     host.Section();
     const ExportedPackage package = ExportToMemory(host.Build());
     ASSERT_EQ(package.result, 0);
     EXPECT_NE(Flat(package.Document())
-                  .find("</w:p><w:p><w:pPr><w:rPr><w:b w:val=\"on\"/><w:sz w:val=\"20\"/></w:rPr><w:sectPr>"),
+                  .find("</w:p><w:p><w:pPr><w:pStyle w:val=\"Centred\"/><w:rPr><w:b w:val=\"on\"/>"
+                        "<w:sz w:val=\"20\"/></w:rPr><w:sectPr>"),
               std::string::npos)
         << Flat(package.Document());
 }
