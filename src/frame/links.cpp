@@ -1,5 +1,7 @@
 #include "frame/links.h"
 
+#include "frame/text_utils.h"
+
 #include <string_view>
 
 namespace {
@@ -320,28 +322,13 @@ void NormalizePath(std::u16string& path)
     }
 }
 
-namespace {
-
-int HexValue(char16_t c)
-{
-    if (c >= u'0' && c <= u'9')
-        return c - u'0';
-    if (c >= u'a' && c <= u'f')
-        return c - u'a' + 10;
-    if (c >= u'A' && c <= u'F')
-        return c - u'A' + 10;
-    return -1;
-}
-
-} // namespace
-
 void PercentDecode(std::u16string& text)
 {
     std::size_t out = 0;
     for (std::size_t i = 0; i < text.size(); ++i) {
         if (text[i] == u'%' && i + 2 < text.size()) {
-            const int high = HexValue(text[i + 1]);
-            const int low = HexValue(text[i + 2]);
+            const int high = HexDigitValue(text[i + 1]);
+            const int low = HexDigitValue(text[i + 2]);
             // "%00" stays encoded: a NUL inside a path or target would cut it short later.
             if (high >= 0 && low >= 0 && (high | low) != 0) {
                 text[out++] = static_cast<char16_t>(high * 16 + low);

@@ -17,6 +17,18 @@ std::int32_t WStrToInt(std::u16string_view s, bool saturate);
 std::int64_t WStrToInt64(const char16_t* s, bool saturate = false);
 std::int64_t WStrToInt64(std::u16string_view s, bool saturate);
 
+// The value of a hexadecimal digit in either case; -1 for any other unit.
+constexpr int HexDigitValue(char16_t c)
+{
+    if (c >= u'0' && c <= u'9')
+        return c - u'0';
+    if (c >= u'a' && c <= u'f')
+        return c - u'a' + 10;
+    if (c >= u'A' && c <= u'F')
+        return c - u'A' + 10;
+    return -1;
+}
+
 // Enough units for any result of UIntToWStr: a sign, 32 binary digits and the terminator.
 inline constexpr std::size_t kUIntToWStrBufferSize = 34;
 // Writes v in the radix (2 to 36; digits 0-9 then a-z), terminated; with `negative` a minus

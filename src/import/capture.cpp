@@ -2,6 +2,7 @@
 #include "import/capture.h"
 
 #include "import/cf_import.h"
+#include "platform/xml/xml_tree.h"
 
 #include <algorithm>
 #include <span>
@@ -42,80 +43,16 @@ void AppendUtf8(std::string& out, std::u16string_view text)
 
 namespace {
 
-// The escape of one unit, or null when it stands as it is. A carriage return is escaped in text
-// as well, since a parser would otherwise turn it into a line feed.
-const char* TextEscape(char16_t unit)
-{
-    switch (unit) {
-    case u'&':
-        return "&amp;";
-    case u'<':
-        return "&lt;";
-    case u'>':
-        return "&gt;";
-    case u'\r':
-        return "&#13;";
-    default:
-        return nullptr;
-    }
-}
-
-// In attribute values white space is escaped too, or attribute normalisation would make blanks
-// of it.
-const char* AttributeEscape(char16_t unit)
-{
-    switch (unit) {
-    case u'&':
-        return "&amp;";
-    case u'<':
-        return "&lt;";
-    case u'"':
-        return "&quot;";
-    case u'\t':
-        return "&#9;";
-    case u'\n':
-        return "&#10;";
-    case u'\r':
-        return "&#13;";
-    default:
-        return nullptr;
-    }
-}
-
-template <typename Escape> void AppendEscaped(std::string& out, std::u16string_view text, Escape escape)
-{
-    std::size_t plain = 0;
-    for (std::size_t i = 0; i < text.size(); ++i) {
-        const char* replacement = escape(text[i]);
-        if (replacement != nullptr) {
-            AppendUtf8(out, text.substr(plain, i - plain));
-            out += replacement;
-            plain = i + 1;
-        }
-    }
-    AppendUtf8(out, text.substr(plain));
-}
-
 void AppendAttribute(std::string& out, std::u16string_view qualified, std::u16string_view value)
 {
     out += ' ';
     AppendUtf8(out, qualified);
     out += "=\"";
-    AppendEscapedAttribute(out, value);
+    platform::AppendEscapedUtf8(out, value, true);
     out += '"';
 }
 
 } // namespace
-
-void AppendEscapedText(std::string& out, std::u16string_view text)
-{
-    AppendEscaped(out, text, TextEscape);
-}
-
-void AppendEscapedAttribute(std::string& out, std::u16string_view value)
-{
-    AppendEscaped(out, value, AttributeEscape);
-}
 
 void CFImport::RequestCapture(CapturedText* into)
 {
@@ -166,7 +103,7 @@ void CFImport::BeginCapture(const platform::SaxName& name)
             AppendUtf8(out, binding.prefix);
         }
         out += "=\"";
-        AppendEscapedAttribute(out, binding.uri);
+        platform::AppendEscapedUtf8(out, binding.uri, true);
         out += '"';
     }
     out += '>';
@@ -197,7 +134,7 @@ void CFImport::CaptureEndElement(const platform::SaxName& name)
 void CFImport::CaptureCharacters(std::u16string_view text)
 {
     if (capture_.target != nullptr)
-        AppendEscapedText(capture_.output, text);
+        platform::AppendEscapedUtf8(capture_.output, text, false);
 }
 
 void CFImport::EndCapture(bool complete)

@@ -31,9 +31,5 @@ struct CaptureState
     std::vector<platform::SaxNamespace> scope; // scratch: the bindings in scope at the root
 };
 
-// Writes an XML escape of UTF-16 text as UTF-8: &, < and > in text; &, <, " and the white space
-// that attribute normalisation would lose in attribute values.
-void AppendEscapedText(std::string& out, std::u16string_view text);
-void AppendEscapedAttribute(std::string& out, std::u16string_view value);
 // UTF-16 to UTF-8; an unpaired surrogate becomes U+FFFD.
 void AppendUtf8(std::string& out, std::u16string_view text);

@@ -487,6 +487,7 @@ public:
     void BuildTabStops(std::int64_t left, std::int64_t right, std::int64_t firstLine);
     // w:tab children of w:tabs; w:pBdr and its sides, every side replaced at its end.
     void OnTabChild();
+    void EndTabs(); // end of w:tabs: the stops read are placed
     void BeginParagraphBorders();
     void OnParagraphBorderChild();
     void EndParagraphBorders();

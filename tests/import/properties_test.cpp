@@ -18,7 +18,7 @@ constexpr const char* kAppType = "application/vnd.openxmlformats-officedocument.
 class RunImport
 {
 public:
-    explicit RunImport(const DocxBuilder& docx) : package_(docx.Build(), kTestHandles)
+    explicit RunImport(const DocxBuilder& docx) : package_(docx.Build(), kPlatformHandles)
     {
         import_ = std::make_unique<CFImport>(package_.MemoryHandle(), platform::kNoFile, nullptr, &word_,
                                              nullptr, 0);

@@ -338,7 +338,7 @@ class AfterMainPass
 {
 public:
     explicit AfterMainPass(const DocxBuilder& docx)
-        : package_(docx.Build(), kTestHandles),
+        : package_(docx.Build(), kPlatformHandles),
           import_(package_.MemoryHandle(), platform::kNoFile, nullptr, &word_, nullptr, 0)
     {
         import_.PrepareImport();

@@ -311,7 +311,12 @@ void CFImport::OnTabChild()
         else if (Attribute() == AttributeId::val)
             kind = keyword::Pos(ReadKeyword<TabStopType>(AttributeValue()));
     }
-    text_.para.MergeTab(kind, position);
+    text_.tabBatch.Merge(text_.para.tabs, kind, position);
+}
+
+void CFImport::EndTabs()
+{
+    text_.tabBatch.Flush(text_.para.tabs);
 }
 
 void CFImport::BeginParagraphBorders()

@@ -29,6 +29,31 @@ struct TabEntry
     std::int32_t position = 0; // twips
 };
 
+// Tab-stop changes gathered so that many of them cost n log n instead of n squared: a change
+// that can be made at once (at the end of the list, or replacing a stop) is made at once; the
+// others wait and are placed together by Flush. The result is that of applying each change in
+// turn with ParaProps::MergeTab. The storage is kept between batches.
+class TabStopBatch
+{
+public:
+    // One change as MergeTab takes it; positions below 1, `bar` and unknown kinds are ignored.
+    void Merge(std::vector<TabEntry>& tabs, std::int32_t kind, std::int32_t position);
+    // Applies the waiting changes; for one position the last change decides.
+    void Flush(std::vector<TabEntry>& tabs);
+    void Clear() { pending_.clear(); }
+    bool Empty() const { return pending_.empty(); }
+
+private:
+    struct Pending
+    {
+        std::int32_t position;
+        std::uint32_t order; // keeps the changes of one position in their order
+        TabStopType kind;
+    };
+    std::vector<Pending> pending_;
+    std::vector<TabEntry> merged_;
+};
+
 struct ParaProps
 {
     std::uint32_t style = 0; // 1-based paragraph style index; 0 none
@@ -56,6 +81,8 @@ struct ParaProps
     void Reset();
     // Applies a property stream.
     void Merge(std::span<const std::int32_t> stream);
+    // As Merge, leaving the tab stops that `batch` holds back for its Flush.
+    void MergeStream(std::span<const std::int32_t> stream, TabStopBatch& batch);
     // Adds, replaces or (kind `clear`) removes one tab stop, keeping the stops sorted by
     // position. Positions below 1, `bar` and unknown kinds are ignored.
     void MergeTab(std::int32_t kind, std::int32_t position);

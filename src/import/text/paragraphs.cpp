@@ -190,7 +190,7 @@ void CFImport::OnParaProps()
         BeginParagraphBorders();
         break;
     case ElementId::tabs:
-        PushChildHandler(&CFImport::OnTabChild);
+        PushHandler(&CFImport::OnTabChild, &CFImport::EndTabs);
         break;
     case ElementId::rPr:
         // The paragraph mark's own properties: the runs do not take them.
@@ -355,6 +355,7 @@ void CFImport::ResetTextState()
     text_.markHasOwnProps = false;
     text_.storyFinishing = false;
     text_.paragraphBits = 0;
+    text_.tabBatch.Clear(); // stops of a w:tabs that a parse left unfinished
     prescan_.containerContexts.clear();
     prescan_.openTables.clear();
 }

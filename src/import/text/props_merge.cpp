@@ -314,6 +314,14 @@ void CharProps::Merge(std::span<const std::int32_t> stream, bool toggle)
 
 void ParaProps::Merge(std::span<const std::int32_t> stream)
 {
+    // Tab stops out of order wait in the batch; whatever ends the walk, those read are applied.
+    TabStopBatch batch;
+    MergeStream(stream, batch);
+    batch.Flush(tabs);
+}
+
+void ParaProps::MergeStream(std::span<const std::int32_t> stream, TabStopBatch& batch)
+{
     StreamCursor in(stream);
     ElementId element{};
     while (in.NextId(element)) {
@@ -415,7 +423,7 @@ void ParaProps::Merge(std::span<const std::int32_t> stream)
                 return true;
             });
             if (complete)
-                MergeTab(kind, position);
+                batch.Merge(tabs, kind, position);
             break;
         }
         default:
@@ -426,9 +434,19 @@ void ParaProps::Merge(std::span<const std::int32_t> stream)
     }
 }
 
+namespace {
+
+bool IsMergedTabKind(std::int32_t kind, std::int32_t position)
+{
+    return position >= 1 && kind >= keyword::Pos(TabStopType::center) &&
+           kind <= keyword::Pos(TabStopType::right);
+}
+
+} // namespace
+
 void ParaProps::MergeTab(std::int32_t kind, std::int32_t position)
 {
-    if (position < 1 || kind < keyword::Pos(TabStopType::center) || kind > keyword::Pos(TabStopType::right))
+    if (!IsMergedTabKind(kind, position))
         return;
     const auto type = static_cast<TabStopType>(kind);
     const auto at = std::lower_bound(tabs.begin(), tabs.end(), position,
@@ -443,4 +461,62 @@ void ParaProps::MergeTab(std::int32_t kind, std::int32_t position)
         at->kind = type;
     else
         tabs.insert(at, TabEntry{type, position});
+}
+
+void TabStopBatch::Merge(std::vector<TabEntry>& tabs, std::int32_t kind, std::int32_t position)
+{
+    if (!IsMergedTabKind(kind, position))
+        return;
+    const auto type = static_cast<TabStopType>(kind);
+    if (pending_.empty()) {
+        // What costs no move of other stops is done at once.
+        if (tabs.empty() || tabs.back().position < position) {
+            if (type != TabStopType::clear)
+                tabs.push_back(TabEntry{type, position});
+            return;
+        }
+        const auto at =
+            std::lower_bound(tabs.begin(), tabs.end(), position,
+                             [](const TabEntry& tab, std::int32_t p) { return tab.position < p; });
+        const bool same = at->position == position;
+        if (same && type != TabStopType::clear) {
+            at->kind = type;
+            return;
+        }
+        if (!same && type == TabStopType::clear)
+            return;
+        if (same && at + 1 == tabs.end()) {
+            tabs.pop_back();
+            return;
+        }
+    }
+    pending_.push_back(Pending{position, static_cast<std::uint32_t>(pending_.size()), type});
+}
+
+void TabStopBatch::Flush(std::vector<TabEntry>& tabs)
+{
+    if (pending_.empty())
+        return;
+    std::sort(pending_.begin(), pending_.end(), [](const Pending& a, const Pending& b) {
+        return a.position != b.position ? a.position < b.position : a.order < b.order;
+    });
+    merged_.clear();
+    merged_.reserve(tabs.size() + pending_.size());
+    auto old = tabs.begin();
+    for (auto change = pending_.begin(); change != pending_.end();) {
+        const std::int32_t position = change->position;
+        // The last change at a position decides what is left there.
+        while (change + 1 != pending_.end() && (change + 1)->position == position)
+            ++change;
+        while (old != tabs.end() && old->position < position)
+            merged_.push_back(*old++);
+        if (old != tabs.end() && old->position == position)
+            ++old;
+        if (change->kind != TabStopType::clear)
+            merged_.push_back(TabEntry{change->kind, position});
+        ++change;
+    }
+    merged_.insert(merged_.end(), old, tabs.end());
+    tabs.swap(merged_);
+    pending_.clear();
 }

@@ -82,6 +82,7 @@ struct TextState
     bool storyFinishing = false;       // the story is being finished: font changes commit nothing
     std::uint32_t paragraphBits = 0;   // list and page-number switches, cleared after every paragraph
     BorderSet borderScratch;           // the sides of the w:pBdr being read
+    TabStopBatch tabBatch;             // the stops of the w:tabs being read
 
     ListCounterState lists;
 

@@ -11,17 +11,6 @@
 
 namespace {
 
-int HexDigit(char16_t c)
-{
-    if (c >= u'0' && c <= u'9')
-        return c - u'0';
-    if (c >= u'a' && c <= u'f')
-        return c - u'a' + 10;
-    if (c >= u'A' && c <= u'F')
-        return c - u'A' + 10;
-    return -1;
-}
-
 // RRGGBB as read to the COLORREF that keeps red in the lowest byte.
 constexpr std::uint32_t RgbToColorRef(std::uint32_t rgb)
 {
@@ -57,7 +46,7 @@ bool ParseHex(std::u16string_view value, std::uint32_t& out, unsigned n)
         return false;
     std::uint32_t v = 0;
     for (unsigned i = 0; i < n; ++i) {
-        const int d = HexDigit(value[i]);
+        const int d = HexDigitValue(value[i]);
         if (d < 0)
             return false;
         v = (v << 4) | static_cast<std::uint32_t>(d);
@@ -72,7 +61,7 @@ bool ParseShortHex(std::u16string_view value, std::uint32_t& out, unsigned n)
         return false;
     std::uint32_t v = 0;
     for (unsigned i = 0; i < n; ++i) {
-        const int d = HexDigit(value[i]);
+        const int d = HexDigitValue(value[i]);
         if (d < 0)
             return false;
         v = (v << 8) | static_cast<std::uint32_t>(d * 17);

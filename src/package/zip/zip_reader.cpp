@@ -30,6 +30,33 @@ std::uint64_t CentralRecordLength(const ZipCentralHeader& central)
            central.commentLength;
 }
 
+// What stepping onto the next record of a central directory found.
+enum class CentralStep
+{
+    Record,    // a central header, read into the caller's record
+    Signature, // the digital signature that may close the directory: the walk ends well
+    Bad,
+};
+
+// Steps onto the record `walked` bytes into the directory at `dirOffset`: its signature must end by
+// `limit`, and a central header must fit in what is left of the directory.
+CentralStep ReadCentralStep(const std::uint8_t* base, std::uint64_t limit, std::uint64_t dirOffset,
+                            std::uint64_t dirSize, std::uint64_t walked, ZipCentralHeader& header)
+{
+    const std::uint64_t at = dirOffset + walked;
+    if (at + 4 > limit)
+        return CentralStep::Bad;
+    const std::uint32_t signature = ReadZipSignature(base + at);
+    if (signature != static_cast<std::uint32_t>(ZipSignature::CentralHeader))
+        return signature == static_cast<std::uint32_t>(ZipSignature::DigitalSignature)
+                   ? CentralStep::Signature
+                   : CentralStep::Bad;
+    if (walked + sizeof(ZipCentralHeader) > dirSize)
+        return CentralStep::Bad;
+    header = ReadZipRecord<ZipCentralHeader>(base + at);
+    return CentralStep::Record;
+}
+
 bool IsAcceptedMethod(std::uint16_t method, std::uint16_t versionNeeded)
 {
     struct Accepted
@@ -107,15 +134,10 @@ bool ZipPackage::ValidateEndRecord(std::size_t candidate)
 
     std::uint64_t walked = 0;
     for (unsigned i = 0; i < end.totalEntries; ++i) {
-        const std::uint64_t at = dirOffset + walked;
-        if (at + 4 > e)
-            return false;
-        const std::uint32_t signature = ReadZipSignature(base + at);
-        if (signature != static_cast<std::uint32_t>(ZipSignature::CentralHeader))
-            return signature == static_cast<std::uint32_t>(ZipSignature::DigitalSignature);
-        if (walked + sizeof(ZipCentralHeader) > dirSize)
-            return false;
-        const auto central = ReadZipRecord<ZipCentralHeader>(base + at);
+        ZipCentralHeader central{};
+        if (const CentralStep step = ReadCentralStep(base, e, dirOffset, dirSize, walked, central);
+            step != CentralStep::Record)
+            return step == CentralStep::Signature;
         const std::uint64_t length = CentralRecordLength(central);
         if (length >= searchBudget_) {
             searchBudget_ = 0;
@@ -146,15 +168,11 @@ bool ZipPackage::ReadCentralDirectory()
 
     std::uint64_t walked = 0;
     for (unsigned i = 0; i < end_.totalEntries; ++i) {
+        ZipCentralHeader header{};
+        if (const CentralStep step = ReadCentralStep(base, size, dirOffset, dirSize, walked, header);
+            step != CentralStep::Record)
+            return step == CentralStep::Signature;
         const std::uint64_t at = dirOffset + walked;
-        if (at + 4 > size)
-            return false;
-        const std::uint32_t signature = ReadZipSignature(base + at);
-        if (signature != static_cast<std::uint32_t>(ZipSignature::CentralHeader))
-            return signature == static_cast<std::uint32_t>(ZipSignature::DigitalSignature);
-        if (walked + sizeof(ZipCentralHeader) > dirSize)
-            return false;
-        const auto header = ReadZipRecord<ZipCentralHeader>(base + at);
         const std::uint64_t length = CentralRecordLength(header);
         if (walked + length > dirSize)
             return false;

@@ -6,40 +6,19 @@
 #include "hoststream/host_stream.h"
 #include "hoststream/sections.h"
 #include "hoststream/text_block.h"
-#include "import/cf_import.h"
-#include "platform/memory.h"
-#include "support/docx_builder.h"
+#include "import/run_import.h"
 
 #include <cstdint>
 #include <deque>
 #include <string>
 #include <vector>
 
-inline const HandleApi kTestHandles = {
-    [](std::uint32_t size) { return platform::MemAlloc(size); },
-    [](vk15_handle memory) { return platform::MemLock(memory); },
-    [](vk15_handle memory) { return platform::MemUnlock(memory); },
-    [](vk15_handle memory) { return platform::MemSize(memory); },
-    [](vk15_handle memory) { return platform::MemFree(memory) ? 0 : -1; },
-    [](int fd) { return platform::FileFromDescriptor(fd); },
-    [](vk15_handle file) { return platform::FileRelease(file) ? 0 : -1; },
-};
-
 class ImportedDocument
 {
 public:
     explicit ImportedDocument(const DocxBuilder& docx, std::uint32_t version = 1500)
+        : stream(ImportToStream(docx, version))
     {
-        HostPackage package(docx.Build(), kTestHandles);
-        std::uint32_t word = version;
-        CFImport(package.MemoryHandle(), platform::kNoFile, nullptr, &word, nullptr, 0).Run();
-        const platform::MemoryHandle handle = word;
-        {
-            const platform::MemoryLock lock(handle);
-            stream.assign(lock.Bytes(), lock.Bytes() + platform::MemSize(handle));
-        }
-        platform::MemFree(handle);
-
         layout = ReadHostStreamLayout(stream);
         std::span<const std::uint8_t> next = layout.FirstBlock();
         for (std::uint32_t i = 0; i < layout.blockCount; ++i) {

@@ -183,6 +183,11 @@ TEST(ParaFormat, TabStopsAndTheDefaultStopsAfterThem)
          "<w:tab w:val=\"decimal\" w:pos=\"1000\"/><w:tab w:val=\"bar\" w:pos=\"1200\"/>"
          "<w:tab w:val=\"num\" w:pos=\"1300\"/></w:tabs>",
          Join({{4, 1000}, {1, 1300}}, LeftStops(1440, 720, 12))},
+        // Stops out of order, then changed again within the same list.
+        {"<w:tabs><w:tab w:val=\"left\" w:pos=\"3000\"/><w:tab w:val=\"left\" w:pos=\"2000\"/>"
+         "<w:tab w:val=\"left\" w:pos=\"1000\"/><w:tab w:val=\"clear\" w:pos=\"2000\"/>"
+         "<w:tab w:val=\"center\" w:pos=\"1000\"/></w:tabs>",
+         Join({{3, 1000}, {1, 3000}}, LeftStops(3600, 720, 12))},
         // A right stop at the right margin is placed there by the host; nothing follows it.
         {"<w:tabs><w:tab w:val=\"right\" w:pos=\"9357\"/><w:tab w:val=\"left\" w:pos=\"9800\"/></w:tabs>",
          {{5, 0}}},

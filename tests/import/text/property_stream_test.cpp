@@ -230,6 +230,38 @@ TEST(PropertyReplay, TabStopsStaySortedAndClearRemovesOne)
     EXPECT_EQ(para.tabs[1].kind, TabStopType::center);
 }
 
+// Many stops in one stream, in every order, with replacements and clears: the stream gives the
+// stops that applying each change on its own gives.
+TEST(PropertyReplay, ManyTabStopsInOneStreamAsIfMergedOneByOne)
+{
+    const std::int32_t kinds[] = {K(TabStopType::left), K(TabStopType::center), K(TabStopType::clear),
+                                  K(TabStopType::right), K(TabStopType::bar)};
+    for (const std::uint32_t seed : {1u, 7u, 12345u}) {
+        SCOPED_TRACE(seed);
+        ParaProps expected;
+        for (const std::int32_t position : {100, 900, 1500})
+            expected.MergeTab(K(TabStopType::decimal), position);
+        ParaProps merged = expected;
+        std::vector<std::int32_t> stream;
+        std::uint32_t state = seed;
+        for (int i = 0; i < 3000; ++i) {
+            state = state * 1103515245u + 12345u;
+            const std::int32_t kind = kinds[(state >> 8) % std::size(kinds)];
+            // Descending on the whole, with repeats, so that most changes land between stops.
+            const std::int32_t position = 2000 - i / 2 + static_cast<std::int32_t>((state >> 16) % 40);
+            expected.MergeTab(kind, position);
+            stream.insert(stream.end(), {E(ElementId::tab), A(AttributeId::pos), position,
+                                         A(AttributeId::val), kind, kEnd});
+        }
+        merged.Merge(stream);
+        ASSERT_EQ(merged.tabs.size(), expected.tabs.size());
+        for (std::size_t k = 0; k < expected.tabs.size(); ++k) {
+            EXPECT_EQ(merged.tabs[k].position, expected.tabs[k].position);
+            EXPECT_EQ(merged.tabs[k].kind, expected.tabs[k].kind);
+        }
+    }
+}
+
 } // namespace
 
 namespace {
