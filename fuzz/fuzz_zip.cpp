@@ -37,9 +37,9 @@ void CheckRewrite(const std::map<std::string, std::vector<std::uint8_t>>& extrac
         fuzz::Fail("a written archive does not read back");
     std::vector<std::uint8_t> bytes;
     for (const auto& [name, entry] : reread.Entries()) {
-        const auto original = extracted.find(name);
-        if (original == extracted.end() || entry.GetData(bytes) != ZipStatus::Ok ||
-            !SameBytes(bytes, original->second))
+        const auto source = extracted.find(name);
+        if (source == extracted.end() || entry.GetData(bytes) != ZipStatus::Ok ||
+            !SameBytes(bytes, source->second))
             fuzz::Fail("a written entry reads back different");
     }
 }

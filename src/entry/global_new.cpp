@@ -9,7 +9,15 @@
 #include <cstddef>
 #include <new>
 
-#if !defined(__SANITIZE_ADDRESS__)
+#if defined(__SANITIZE_ADDRESS__)
+#define VK15_ADDRESS_SANITIZER 1
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+#define VK15_ADDRESS_SANITIZER 1
+#endif
+#endif
+
+#if !defined(VK15_ADDRESS_SANITIZER)
 
 void* operator new(std::size_t size)
 {

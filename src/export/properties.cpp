@@ -1,5 +1,6 @@
 // The document-property parts and the font table.
 #include "export/cf_export.h"
+#include "export/run_properties.h"
 #include "export/xml_writing.h"
 
 #include "frame/error.h"
@@ -47,13 +48,6 @@ void SetFaceName(ExportFontRecord& record, std::u16string_view face)
 {
     const std::size_t units = std::min(face.size(), kFaceNameUnits);
     std::copy_n(face.begin(), units, record.faceName);
-}
-
-std::u16string_view ExtensionFaceName(const CharFormatExtension& extension)
-{
-    static_assert(sizeof extension.faceName == kFaceNameUnits * 2);
-    std::u16string_view face(reinterpret_cast<const char16_t*>(extension.faceName), kFaceNameUnits);
-    return face.substr(0, std::min(face.find(u'\0'), face.size()));
 }
 
 // w:family by the family bits of pitchAndFamily.

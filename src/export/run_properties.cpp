@@ -243,16 +243,22 @@ std::u16string ColorToHex(std::uint32_t colour)
     return text;
 }
 
+std::u16string ExtensionFaceName(const CharFormatExtension& extension)
+{
+    std::u16string face;
+    for (const Le16& unit : extension.faceName) {
+        if (unit == 0)
+            break;
+        face.push_back(static_cast<char16_t>(unit.Get()));
+    }
+    return face;
+}
+
 std::u16string FontNameFromRecord(const CharFormat& format, const CharFormatExtension* extension)
 {
     std::u16string face;
-    if (extension != nullptr) {
-        for (const Le16& unit : extension->faceName) {
-            if (unit == 0)
-                break;
-            face.push_back(static_cast<char16_t>(unit.Get()));
-        }
-    }
+    if (extension != nullptr)
+        face = ExtensionFaceName(*extension);
     if (!face.empty())
         return face;
     for (const char byte : format.faceName8) {

@@ -11,6 +11,9 @@ class CFXmlNode;
 // The six hexadecimal digits RRGGBB of a COLORREF (0x00BBGGRR); "auto" above 0xFFFFFF.
 std::u16string ColorToHex(std::uint32_t colour);
 
+// The face name of a character-format extension, up to its NUL. The record's units stand at any
+// address, so they are read one by one, never through a pointer to char16_t.
+std::u16string ExtensionFaceName(const CharFormatExtension& extension);
 // The face name of a character format: the extension's UTF-16 name up to its NUL; when that is
 // empty (or there is no extension), the 8-bit name with each byte taken as the code unit of the
 // same value.
