@@ -20,6 +20,7 @@
 #include "import/stories.h"
 #include "import/styles/list_records.h"
 #include "import/styles/style_records.h"
+#include "import/tables/table_model.h"
 #include "import/text/font_records.h"
 #include "import/text/text_state.h"
 #include "package/zip/zip_package.h"
@@ -392,7 +393,7 @@ public:
     void ApplyCharFormat(bool force);
     void BuildParaFormat();
     char16_t SelectCharFont(char16_t c);
-    bool TableOpen() const { return false; }
+    bool TableOpen() const { return tables_.Open(); }
     bool FieldSuppressesText() const { return false; }
     void OnTableContent();
     void OnRowContent();
@@ -414,14 +415,30 @@ public:
     void OnDrawing() {}
     void OnPict() {}
     void OnObject() {}
-    void BeginTable() {}
-    void OnTableEnd() {}
-    void OnRowEnd() {}
-    void OnTableGrid() {}
-    void OnTableProps() {}
-    void OnCellProps() {}
     // The paragraph counter at the end of the cell being read, 0 when there is none.
-    std::uint32_t CurrentCellEnd() const { return 0; }
+    std::uint32_t CurrentCellEnd() const;
+
+    // ---- Tables (tables/*.cpp) ----
+    //
+    // Rows and cells open and close at the story's current length; their paragraphs are read as
+    // the story's own. The top-level table is written into the story when it ends.
+
+    void BeginTable();
+    void OnTableEnd();
+    void BeginRow();
+    void OnRowEnd();
+    void BeginCell();
+    void OnCellEnd();
+    void OnTableGrid();
+    void OnTableProps();   // children of w:tblPr
+    void OnTablePropsEx(); // children of w:tblPrEx
+    void OnRowProps();     // children of w:trPr
+    void OnCellProps();    // children of w:tcPr
+    void OnTableBorderSide();
+    void EndTableBorders();
+    void OnTableMarginSide();
+    void EndTableMargins();
+    CFTableList& Tables() { return tables_; }
 
     // ---- Attribute value records (text/value_readers.cpp) ----
     //
@@ -656,6 +673,8 @@ private:
     PropertyTokens stream_;
     FontState fonts_;
     DrawingList drawings_;
+    CFTableList tables_;
+    TablePropsReader tableReader_;
 
     // The inflated bytes of the main part, and of the last other part parsed.
     std::string mainPartCacheName_;

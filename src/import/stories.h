@@ -33,6 +33,9 @@ public:
     std::uint16_t BlockFlags() const override;
     StorySectionList* Sections() override;
     std::u16string_view DocumentString(std::uint32_t number) const override;
+    // The table model follows the story (tables/table_model.cpp).
+    void OnStoryReset() override;
+    void OnRangeDeleted(std::uint32_t first, std::uint32_t last) override;
 
 private:
     CFImport& owner_;

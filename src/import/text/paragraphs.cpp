@@ -34,6 +34,8 @@ void CFImport::BeginParagraph()
     if (TableOpen()) {
         text_.para = text_.defaultPara;
         text_.chars = text_.defaultChars;
+        // In a table with a style the cell's conditional formats are the start.
+        tables_.SaveFormats(*this);
         text_.para.style = DefaultParagraphStyle();
         text_.chars.style = DefaultParagraphStyle();
         text_.para.Set(ParaPropFlag::InTable, true);
@@ -362,8 +364,8 @@ void CFImport::ResetTextState()
 
 // ---- Tables ----
 //
-// A table's paragraphs are read as paragraphs of the story, row by row and cell by cell; rows
-// and cells themselves are not recorded.
+// A table's paragraphs are read as paragraphs of the story, row by row and cell by cell; the
+// table model records where rows and cells begin and end.
 
 void CFImport::OnTableStart()
 {
@@ -407,13 +409,19 @@ void CFImport::OnTableContent()
 
 void CFImport::OnRowStart()
 {
+    BeginRow();
     PushHandler(&CFImport::OnRowContent, &CFImport::OnRowEnd);
 }
 
 void CFImport::OnRowContent()
 {
-    if (IsW(ElementId::tc))
-        PushChildHandler(&CFImport::OnCellChild);
+    if (IsW(ElementId::tc)) {
+        BeginCell();
+        PushHandler(&CFImport::OnCellChild, &CFImport::OnCellEnd);
+    } else if (IsW(ElementId::tblPrEx))
+        PushChildHandler(&CFImport::OnTablePropsEx);
+    else if (IsW(ElementId::trPr))
+        PushChildHandler(&CFImport::OnRowProps);
     else if (IsTableContainer())
         PushChildHandler(&CFImport::OnRowContent);
     else

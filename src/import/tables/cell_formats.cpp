@@ -1,0 +1,374 @@
+// Closing a row (cell formats and grid columns), joining horizontally merged cells, and writing
+// a finished table into the story's rows, cells and cell formats.
+#include "frame/error.h"
+#include "import/cf_import.h"
+#include "import/tables/table_model.h"
+
+#include <algorithm>
+#include <climits>
+#include <cstdlib>
+
+using namespace table_flag;
+
+namespace {
+
+enum class ConditionGroup
+{
+    Corner,
+    Column,  // first and last column
+    RowEdge, // first and last row
+    HBand,
+    VBand,
+};
+
+struct BorderCondition
+{
+    int index;
+    std::uint32_t bit;
+    ConditionGroup group;
+};
+
+// In the order in which the conditions are applied.
+constexpr BorderCondition kBorderConditions[] = {
+    {1, 0x80, ConditionGroup::VBand},    {3, 0x40, ConditionGroup::VBand},
+    {0, 0x20, ConditionGroup::HBand},    {2, 0x10, ConditionGroup::HBand},
+    {4, 0x200, ConditionGroup::Column},  {6, 0x100, ConditionGroup::Column},
+    {5, 0x800, ConditionGroup::RowEdge}, {7, 0x400, ConditionGroup::RowEdge},
+    {9, 0x4, ConditionGroup::Corner},    {8, 0x8, ConditionGroup::Corner},
+    {11, 0x1, ConditionGroup::Corner},   {10, 0x2, ConditionGroup::Corner},
+};
+
+bool Given(const Border& border)
+{
+    return border.style != keyword::kBorderNotGiven;
+}
+
+// Which side of a condition's border set counts for one side of a cell; kNone for none.
+constexpr int kNone = -1;
+constexpr int S(BorderSide side)
+{
+    return static_cast<int>(side);
+}
+
+struct CellPlace
+{
+    bool firstCell, lastCell, firstRow, lastRow;
+    bool firstOfColBand, lastOfColBand, firstOfRowBand, lastOfRowBand;
+};
+
+int ConditionSide(BorderSide side, ConditionGroup group, const CellPlace& at, const Border& insideH)
+{
+    switch (side) {
+    case BorderSide::Left:
+        if (at.firstCell)
+            return S(BorderSide::Left);
+        if (group == ConditionGroup::Corner || group == ConditionGroup::Column)
+            return S(BorderSide::Left);
+        if (group == ConditionGroup::VBand)
+            return at.firstOfColBand ? S(BorderSide::Left) : kNone;
+        return S(BorderSide::InsideV);
+    case BorderSide::Right:
+        if (group == ConditionGroup::VBand)
+            return at.lastOfColBand ? S(BorderSide::Right) : kNone;
+        if (at.lastCell || group == ConditionGroup::Corner || group == ConditionGroup::Column)
+            return S(BorderSide::Right);
+        return S(BorderSide::InsideV);
+    case BorderSide::Top:
+        if (at.firstRow || group == ConditionGroup::Corner || group == ConditionGroup::RowEdge)
+            return S(BorderSide::Top);
+        if (group == ConditionGroup::HBand)
+            return at.firstOfRowBand ? S(BorderSide::Top) : S(BorderSide::InsideH);
+        if (group == ConditionGroup::VBand)
+            return insideH.style == keyword::kBorderNil ? kNone : S(BorderSide::InsideH);
+        return S(BorderSide::InsideH);
+    case BorderSide::Bottom:
+        if (group == ConditionGroup::HBand)
+            return at.lastOfRowBand ? S(BorderSide::Bottom) : S(BorderSide::InsideH);
+        if (at.lastRow || group == ConditionGroup::Corner || group == ConditionGroup::RowEdge)
+            return S(BorderSide::Bottom);
+        if (group == ConditionGroup::VBand)
+            return insideH.style == keyword::kBorderNil ? kNone : S(BorderSide::InsideH);
+        return S(BorderSide::InsideH);
+    default:
+        return kNone;
+    }
+}
+
+std::uint16_t BorderOf(const CellProps& props, BorderSide side, const CellPlace& at)
+{
+    if (Given(props.borders[side]))
+        return static_cast<std::uint16_t>(
+            std::min<std::uint32_t>(BorderWidthTwips(props.borders[side]), 0xFFFF));
+    const BorderSet& table = props.conditionBorders[kWholeTableCondition];
+    bool edge = false;
+    switch (side) {
+    case BorderSide::Left:
+        edge = at.firstCell;
+        break;
+    case BorderSide::Right:
+        edge = at.lastCell;
+        break;
+    case BorderSide::Top:
+        edge = at.firstRow;
+        break;
+    default:
+        edge = at.lastRow;
+        break;
+    }
+    const bool vertical = side == BorderSide::Left || side == BorderSide::Right;
+    Border result = table[edge ? side : (vertical ? BorderSide::InsideV : BorderSide::InsideH)];
+    for (const BorderCondition& condition : kBorderConditions) {
+        if ((props.borderMask & condition.bit) == 0)
+            continue;
+        const BorderSet& set = props.conditionBorders[static_cast<std::size_t>(condition.index)];
+        const int from = ConditionSide(side, condition.group, at, set[BorderSide::InsideH]);
+        if (from != kNone && Given(set.sides[from]))
+            result = set.sides[from];
+    }
+    return static_cast<std::uint16_t>(std::min<std::uint32_t>(BorderWidthTwips(result), 0xFFFF));
+}
+
+std::int16_t Inset(std::int32_t margin, std::int32_t border)
+{
+    if (margin == kMarginNotGiven)
+        return 0;
+    return static_cast<std::int16_t>(std::clamp<std::int32_t>(margin - border, 0, INT16_MAX));
+}
+
+std::int32_t SaturatedAdd(std::int32_t a, std::int64_t b)
+{
+    return static_cast<std::int32_t>(std::clamp<std::int64_t>(std::int64_t{a} + b, INT32_MIN, INT32_MAX));
+}
+
+CellVertAlign HostVertAlign(std::uint32_t vertAlign)
+{
+    switch (static_cast<CellVertPosition>(vertAlign)) {
+    case CellVertPosition::Center:
+        return CellVertAlign::Center;
+    case CellVertPosition::Bottom:
+        return CellVertAlign::Bottom;
+    default:
+        return CellVertAlign::Top;
+    }
+}
+
+} // namespace
+
+void CFTable::AddGridWidth(std::int32_t delta)
+{
+    gridWidth += delta;
+    const std::int64_t tableWidth = tableProps.widthTwips;
+    if (tableWidth <= 0 || gridWidth <= tableWidth || grid.empty())
+        return;
+    std::int64_t sum = 0;
+    for (GridColumn& column : grid) {
+        column.width = static_cast<std::int32_t>(std::int64_t{column.width} * tableWidth / gridWidth);
+        sum += column.width;
+    }
+    grid.back().width = SaturatedAdd(grid.back().width, tableWidth - sum);
+    gridWidth = tableWidth;
+}
+
+void CFTable::FinishCells()
+{
+    if (rows.empty())
+        return;
+    TableRow& row = rows.back();
+    const std::int32_t reference = tableProps.widthTwips != 0 ? tableProps.widthTwips : textWidth;
+    row.alignment = RowAlignment();
+    row.indent = rowProps.indent;
+    if (parent == nullptr && row.alignment == kAlignLeft && !row.cells.empty() && !cellPropsList.empty()) {
+        if (tableProps.firstCellMargin < 0) {
+            const CellProps& first = cellPropsList.front();
+            std::int32_t margin = first.margins[0] == kMarginNotGiven ? 0 : first.margins[0];
+            const auto half =
+                static_cast<std::int32_t>(BorderWidthTwips(first.borders[BorderSide::Left]) / 2);
+            if (margin < half && owner->HasCompat(CompatBit::CellMarginsInBorders))
+                margin = half;
+            tableProps.firstCellMargin = margin;
+            savedTableProps.firstCellMargin = margin;
+        }
+        if (tableProps.firstCellMargin > 0)
+            row.indent = SaturatedAdd(row.indent, -std::int64_t{tableProps.firstCellMargin});
+    }
+
+    std::uint32_t gridBefore = rowProps.gridBefore;
+    if (grid.size() < gridBefore) {
+        gridBefore = 0;
+    } else if (gridBefore > 0) {
+        // A width before the row widens the columns that it skips.
+        const std::int32_t before = WidthToTwips(rowProps.widthBefore, textWidth);
+        std::int64_t sum = 0;
+        for (std::uint32_t i = 0; i < gridBefore; ++i)
+            sum += grid[i].width;
+        if (before != 0 && before > sum) {
+            grid[gridBefore - 1].width = SaturatedAdd(grid[gridBefore - 1].width, before - sum);
+            AddGridWidth(static_cast<std::int32_t>(std::min<std::int64_t>(before - sum, INT32_MAX)));
+        }
+    }
+
+    const bool firstRow = (row.flags & kFirstRow) != 0;
+    const bool lastRow = (row.flags & kLastRow) != 0;
+    std::uint32_t column = gridBefore;
+    const std::size_t count = std::min(row.cells.size(), cellPropsList.size());
+    for (std::size_t i = 0; i < count; ++i) {
+        TableCell& cell = row.cells[i];
+        const CellProps& props = cellPropsList[i];
+        const std::uint32_t room = kMaxGridColumns > column ? kMaxGridColumns - column : 1;
+        cell.gridSpan = std::clamp<std::uint32_t>(props.gridSpan, 1, std::max<std::uint32_t>(room, 1));
+        cell.preferredWidth = props.width;
+        if (i == 0)
+            cell.flags &= ~kHMergeContinue;
+        if (firstRow)
+            cell.flags &= ~kVMergeContinue;
+        row.flags |= cell.flags;
+
+        const CellPlace at{(cell.flags & kFirstCell) != 0 || i == 0,
+                           (cell.flags & kLastCell) != 0 || i + 1 == row.cells.size(),
+                           firstRow,
+                           lastRow,
+                           props.bandPosition <= 1,
+                           props.bandPosition == rowProps.colBandSize,
+                           row.bandRow <= 1,
+                           row.lastOfBand};
+        CellFormat format{};
+        format.leftBorder = BorderOf(props, BorderSide::Left, at);
+        format.rightBorder = BorderOf(props, BorderSide::Right, at);
+        format.topBorder = (cell.flags & kVMergeContinue) != 0 ? 0 : BorderOf(props, BorderSide::Top, at);
+        format.bottomBorder = (cell.flags & kVMergeStart) != 0 ? 0 : BorderOf(props, BorderSide::Bottom, at);
+        const Margins& margins = props.margins;
+        const auto margin = [&](MarginSide side) {
+            const std::int32_t own = margins[static_cast<std::size_t>(side)];
+            return own != kMarginNotGiven ? own : rowProps.cellMargins[static_cast<std::size_t>(side)];
+        };
+        format.leftInset = Inset(margin(MarginSide::Left), format.leftBorder);
+        format.topInset = Inset(margin(MarginSide::Top), 0);
+        format.rightInset = Inset(margin(MarginSide::Right), format.rightBorder);
+        format.bottomInset = Inset(margin(MarginSide::Bottom), 0);
+        format.backColor = props.shading.pattern == keyword::kShadingNotGiven
+                               ? kNoBackColor
+                               : ShadingColor(props.shading, kNoBackColor, owner->WindowTextColor());
+        format.vertAlign = static_cast<std::uint8_t>(HostVertAlign(props.vertAlign));
+        format.rowBreak =
+            static_cast<std::uint8_t>(rowProps.cantSplit != 0 ? RowBreak::Forbidden : RowBreak::Allowed);
+        format.rowHeight =
+            static_cast<std::uint16_t>(std::min<std::int64_t>(std::llabs(rowProps.height), 0xFFFF));
+        cell.format = list->AddCellFormat(format);
+
+        const std::uint32_t endColumn = column + cell.gridSpan;
+        const std::int32_t preferred = WidthToTwips(props.width, reference);
+        if (grid.size() < endColumn) {
+            const bool atEnd = column == grid.size();
+            const auto missing = static_cast<std::int32_t>(endColumn - grid.size());
+            const std::int32_t each = preferred != 0 && atEnd ? preferred / missing : 283;
+            while (grid.size() < endColumn) {
+                grid.push_back({each, each, 0});
+                gridWidth += each;
+            }
+        }
+        std::int64_t covered = 0;
+        for (std::uint32_t c = column; c < endColumn; ++c)
+            covered += grid[c].width;
+        if (preferred > covered) {
+            const auto grow =
+                static_cast<std::int32_t>(std::min<std::int64_t>(preferred - covered, INT32_MAX));
+            grid[endColumn - 1].width = SaturatedAdd(grid[endColumn - 1].width, grow);
+            AddGridWidth(grow);
+        } else {
+            AddGridWidth(0);
+        }
+        cell.left = static_cast<std::int32_t>(column);
+        cell.width = static_cast<std::int32_t>(endColumn);
+        column = endColumn;
+    }
+    if (tableProps.widthTwips == 0)
+        tableProps.widthTwips = static_cast<std::int32_t>(std::min<std::int64_t>(gridWidth, INT32_MAX));
+    cellPropsList.clear();
+    flags |= row.flags;
+}
+
+void CFTable::MergeHorizontal(TableRow& row, std::vector<StoryRange>& deletions)
+{
+    std::vector<TableCell> kept;
+    kept.reserve(row.cells.size());
+    bool removed = false;
+    for (std::size_t i = 0; i < row.cells.size();) {
+        TableCell cell = row.cells[i++];
+        if ((cell.flags & kHMergeStart) != 0) {
+            std::uint32_t lastEnd = 0;
+            while (i < row.cells.size() && (row.cells[i].flags & kHMergeContinue) != 0 &&
+                   (row.cells[i].flags & kHMergeStart) == 0) {
+                const TableCell& next = row.cells[i++];
+                cell.gridSpan += next.gridSpan;
+                cell.width = next.width;
+                if (next.format != cell.format) {
+                    CellFormat format = list->Format(cell.format);
+                    format.rightBorder = list->Format(next.format).rightBorder;
+                    cell.format = list->AddCellFormat(format);
+                }
+                cell.flags |= next.flags & kLastCell;
+                lastEnd = next.end;
+                removed = true;
+            }
+            // The text of the absorbed cells goes with them.
+            if (lastEnd != 0 && cell.end != 0 && lastEnd > cell.end)
+                deletions.push_back({cell.end + 1, lastEnd});
+        }
+        kept.push_back(cell);
+    }
+    if (removed)
+        row.cells = std::move(kept);
+}
+
+void CFTable::Emit(CFStory& story, std::vector<CellFormat>& formats, std::vector<std::uint32_t>& formatMap,
+                   std::uint32_t depth)
+{
+    if (depth > 2 * kMaxTableDepth)
+        ThrowFilterError(FilterResult::General);
+    std::size_t next = 0;
+    for (TableRow& row : rows) {
+        if (row.cells.empty())
+            continue;
+        StoryRowEntry entry;
+        entry.rows = 1;
+        entry.cellCount = static_cast<std::uint32_t>(row.cells.size());
+        const std::uint32_t rowIndex = story.AddRow(entry);
+        if (rowIndex == 0)
+            continue;
+        for (TableCell& cell : row.cells) {
+            if (cell.format == 0 || cell.format > formats.size())
+                ThrowFilterError(FilterResult::General);
+            std::uint32_t& mapped = formatMap.at(cell.format);
+            if (mapped == 0)
+                mapped = list->AddStoryFormat(story, formats[cell.format - 1]);
+            StoryCellEntry out;
+            out.start = cell.start;
+            out.end = cell.end;
+            out.left = cell.left;
+            out.width = cell.width;
+            out.cellFormatIndex = mapped;
+            story.Cells().push_back(out);
+        }
+        if ((row.flags & kNested) != 0 && !nested.empty()) {
+            const std::uint32_t first = row.cells.front().start;
+            const std::uint32_t last = row.cells.back().end;
+            const auto inside = [&](const CFTable& t) { return t.start >= first && t.end <= last; };
+            bool found = false;
+            for (int pass = 0; pass < 2 && !found; ++pass) {
+                if (pass == 1)
+                    next = 0;
+                while (next < nested.size() && nested[next]->start < first)
+                    ++next;
+                while (next < nested.size() && inside(*nested[next])) {
+                    nested[next++]->Emit(story, formats, formatMap, depth + 1);
+                    found = true;
+                }
+            }
+            if (!found)
+                row.flags &= ~kNested;
+        } else {
+            row.flags &= ~kNested;
+        }
+        story.Rows().at(rowIndex - 1).endIndex = static_cast<std::uint32_t>(story.Cells().size());
+    }
+}

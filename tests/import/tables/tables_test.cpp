@@ -1,0 +1,230 @@
+// Tables as the host receives them: rows of cells with text ranges, edges, widths and formats.
+#include "import/run_import.h"
+#include "support/host_stream_reader.h"
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <string>
+
+using namespace hosttest;
+
+namespace {
+
+std::string P(const std::string& text)
+{
+    return "<w:p><w:r><w:t>" + text + "</w:t></w:r></w:p>";
+}
+
+std::string Tc(const std::string& content, const std::string& props = "")
+{
+    return "<w:tc>" + (props.empty() ? "" : "<w:tcPr>" + props + "</w:tcPr>") + content + "</w:tc>";
+}
+
+std::string Table(const std::string& rows, const std::string& grid, const std::string& props = "")
+{
+    return "<w:tbl><w:tblPr>" + props + "</w:tblPr><w:tblGrid>" + grid + "</w:tblGrid>" + rows + "</w:tbl>";
+}
+
+std::string Grid(int columns, int width)
+{
+    std::string out;
+    for (int i = 0; i < columns; ++i)
+        out += "<w:gridCol w:w=\"" + std::to_string(width) + "\"/>";
+    return out;
+}
+
+Block ImportBody(const std::string& body)
+{
+    DocxBuilder docx;
+    docx.Body(body);
+    HostStream stream = ReadHostStream(ImportToStream(docx));
+    EXPECT_FALSE(stream.blocks.empty());
+    return stream.blocks.empty() ? Block{} : stream.blocks.front();
+}
+
+std::u16string CellText(const Block& block, const hosttest::Cell& cell)
+{
+    return block.text.substr(cell.start - 1u, cell.end - cell.start + 1u);
+}
+
+} // namespace
+
+TEST(Tables, RowsCellsEdgesAndSharedFormats)
+{
+    const Block block = ImportBody(
+        Table("<w:tr>" + Tc(P("a")) + Tc(P("b")) + "</w:tr><w:tr>" + Tc(P("c")) + Tc(P("d")) + "</w:tr>",
+              Grid(2, 2000)) +
+        P("after"));
+    ASSERT_EQ(block.rows.size(), 2u);
+    for (const Row& row : block.rows) {
+        ASSERT_EQ(row.cells.size(), 2u);
+        EXPECT_EQ(row.rows, 1);
+        // Default margins of 108 move the table left by the first cell's margin, then back.
+        EXPECT_EQ(row.cells[0].left, 0);
+        EXPECT_EQ(row.cells[0].width, 2000);
+        EXPECT_EQ(row.cells[1].left, 2000);
+        EXPECT_EQ(row.cells[0].format, row.cells[1].format);
+    }
+    EXPECT_EQ(CellText(block, block.rows[0].cells[0]), u"a\n");
+    EXPECT_EQ(CellText(block, block.rows[1].cells[1]), u"d\n");
+    ASSERT_EQ(block.cellFormats.size(), 1u);
+    EXPECT_EQ(block.cellFormats[0].leftInset, 108);
+    EXPECT_EQ(block.cellFormats[0].backColor, kNoBackColor);
+}
+
+TEST(Tables, CellPropertiesStayInTheirCellAndRowPropertiesInTheirRow)
+{
+    const Block block = ImportBody(
+        Table("<w:tr><w:trPr><w:trHeight w:val=\"400\" w:hRule=\"exact\"/><w:cantSplit/></w:trPr>" +
+                  Tc(P("a"), "<w:shd w:val=\"clear\" w:fill=\"FF0000\"/><w:vAlign w:val=\"center\"/>") +
+                  Tc(P("b")) + "</w:tr><w:tr>" + Tc(P("c")) + Tc(P("d")) + "</w:tr>",
+              Grid(2, 1000)) +
+        P("x"));
+    ASSERT_EQ(block.rows.size(), 2u);
+    const CellFormat& shaded = block.cellFormats.at(block.rows[0].cells[0].format - 1u);
+    EXPECT_EQ(shaded.backColor, 0x000000FFu);
+    EXPECT_EQ(shaded.vertAlign, static_cast<std::uint8_t>(CellVertAlign::Center));
+    EXPECT_EQ(shaded.rowHeight, 400);
+    EXPECT_EQ(shaded.rowBreak, static_cast<std::uint8_t>(RowBreak::Forbidden));
+    const CellFormat& plain = block.cellFormats.at(block.rows[0].cells[1].format - 1u);
+    EXPECT_EQ(plain.backColor, kNoBackColor);
+    EXPECT_EQ(plain.rowHeight, 400);
+    const CellFormat& nextRow = block.cellFormats.at(block.rows[1].cells[0].format - 1u);
+    EXPECT_EQ(nextRow.rowHeight, 0);
+    EXPECT_EQ(nextRow.rowBreak, static_cast<std::uint8_t>(RowBreak::Allowed));
+}
+
+TEST(Tables, HorizontalMergeJoinsCellsAndDropsTheContinuedText)
+{
+    const Block block = ImportBody(Table("<w:tr>" + Tc(P("a"), "<w:hMerge w:val=\"restart\"/>") +
+                                             Tc(P("gone"), "<w:hMerge/>") + Tc(P("c")) + "</w:tr>",
+                                         Grid(3, 1000)) +
+                                   P("x"));
+    ASSERT_EQ(block.rows.size(), 1u);
+    ASSERT_EQ(block.rows[0].cells.size(), 2u);
+    EXPECT_EQ(block.rows[0].cells[0].width, 2000);
+    EXPECT_EQ(block.rows[0].cells[1].left, 2000);
+    EXPECT_EQ(block.text.find(u"gone"), std::u16string::npos);
+    EXPECT_EQ(CellText(block, block.rows[0].cells[1]), u"c\n");
+}
+
+TEST(Tables, NestedTableFollowsItsRowAndLosesTheEmptyParagraphAfterIt)
+{
+    const std::string inner = Table("<w:tr>" + Tc(P("in")) + "</w:tr>", Grid(1, 1000));
+    const Block block =
+        ImportBody(Table("<w:tr>" + Tc(P("out") + inner + "<w:p/>") + "</w:tr>", Grid(1, 3000)) + P("x"));
+    ASSERT_EQ(block.rows.size(), 2u);
+    const hosttest::Cell& outer = block.rows[0].cells.at(0);
+    const hosttest::Cell& nested = block.rows[1].cells.at(0);
+    EXPECT_EQ(CellText(block, outer), u"out\nin\n");
+    EXPECT_EQ(CellText(block, nested), u"in\n");
+    EXPECT_LE(nested.width, 3000 - 2 * 108);
+}
+
+TEST(Tables, VerticalMergeBecomesOneRowWithAStripTable)
+{
+    const Block block =
+        ImportBody(Table("<w:tr>" + Tc(P("m"), "<w:vMerge w:val=\"restart\"/>") + Tc(P("r1")) +
+                             "</w:tr><w:tr>" + Tc(P("gone"), "<w:vMerge/>") + Tc(P("r2")) + "</w:tr>",
+                         Grid(2, 1500)) +
+                   P("x"));
+    EXPECT_EQ(block.text.find(u"gone"), std::u16string::npos);
+    // The merged row, then the strip of the second column as a table of two rows.
+    ASSERT_EQ(block.rows.size(), 3u);
+    ASSERT_EQ(block.rows[0].cells.size(), 2u);
+    EXPECT_EQ(CellText(block, block.rows[0].cells[0]), u"m\n");
+    EXPECT_EQ(CellText(block, block.rows[0].cells[1]), u"r1\nr2\n");
+    EXPECT_EQ(CellText(block, block.rows[1].cells.at(0)), u"r1\n");
+    EXPECT_EQ(CellText(block, block.rows[2].cells.at(0)), u"r2\n");
+}
+
+TEST(Tables, TextMovedBeforeAMergedCellTakesItsNestedTableAlong)
+{
+    // The first column's second cell moves in front of the merged cell, and the table nested in
+    // the merged cell must move with the merged cell's text.
+    const std::string inner = Table("<w:tr>" + Tc(P("in")) + "</w:tr>", Grid(1, 500));
+    const Block block =
+        ImportBody(Table("<w:tr>" + Tc(P("a1")) + Tc(inner + P("m"), "<w:vMerge w:val=\"restart\"/>") +
+                             "</w:tr><w:tr>" + Tc(P("a2")) + Tc(P("gone"), "<w:vMerge/>") + "</w:tr>",
+                         Grid(2, 1500)) +
+                   P("x"));
+    EXPECT_EQ(block.text.find(u"gone"), std::u16string::npos);
+    bool found = false;
+    for (const Row& row : block.rows)
+        for (const hosttest::Cell& cell : row.cells)
+            found = found || CellText(block, cell) == u"in\n";
+    EXPECT_TRUE(found);
+    ASSERT_FALSE(block.rows.empty());
+    EXPECT_EQ(CellText(block, block.rows[0].cells.at(0)), u"a1\na2\n");
+}
+
+TEST(Tables, VerticalMergeInsideANestedTableIsResolved)
+{
+    const std::string inner = Table("<w:tr>" + Tc(P("m"), "<w:vMerge w:val=\"restart\"/>") + "</w:tr><w:tr>" +
+                                        Tc(P("gone"), "<w:vMerge/>") + "</w:tr>",
+                                    Grid(1, 1000));
+    const Block block =
+        ImportBody(Table("<w:tr>" + Tc(inner + P("tail")) + "</w:tr>", Grid(1, 4000)) + P("x"));
+    EXPECT_EQ(block.text.find(u"gone"), std::u16string::npos);
+    ASSERT_EQ(block.rows.size(), 2u);
+}
+
+TEST(Tables, MalformedTablesStillImport)
+{
+    struct Case
+    {
+        const char* name;
+        std::string body;
+    };
+    const Case cases[] = {
+        {"table without rows", Table("", Grid(1, 1000)) + P("x")},
+        {"row without cells", Table("<w:tr></w:tr><w:tr>" + Tc(P("a")) + "</w:tr>", Grid(1, 1000)) + P("x")},
+        {"cell without paragraph", Table("<w:tr><w:tc/>" + Tc(P("a")) + "</w:tr>", Grid(2, 1000)) + P("x")},
+        {"huge grid span",
+         Table("<w:tr>" + Tc(P("a"), "<w:gridSpan w:val=\"2000000000\"/>") + "</w:tr>", "") + P("x")},
+        {"width before without column",
+         Table("<w:tr><w:trPr><w:wBefore w:w=\"500\" w:type=\"dxa\"/></w:trPr>" + Tc(P("a")) + "</w:tr>",
+               "") +
+             P("x")},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        DocxBuilder docx;
+        docx.Body(c.body);
+        EXPECT_NO_THROW(ReadHostStream(ImportToStream(docx)));
+    }
+    {
+        const Block block = ImportBody(cases[2].body);
+        ASSERT_EQ(block.rows.size(), 1u);
+        ASSERT_EQ(block.rows[0].cells.size(), 2u);
+        EXPECT_LE(block.rows[0].cells[0].start, block.rows[0].cells[0].end);
+    }
+}
+
+TEST(Tables, DeepNestingIsRefused)
+{
+    std::string body = P("x");
+    for (int i = 0; i < 200; ++i)
+        body = "<w:tbl><w:tr><w:tc>" + body + "</w:tc></w:tr></w:tbl>";
+    DocxBuilder docx;
+    docx.Body(body + P("y"));
+    try {
+        ImportToStream(docx);
+        FAIL() << "accepted";
+    } catch (const CFError& error) {
+        EXPECT_EQ(error.Code(), 9u);
+    }
+}
+
+TEST(Tables, ManyVerticallyMergedCellsImportInTime)
+{
+    std::string rows = "<w:tr>" + Tc(P("m"), "<w:vMerge w:val=\"restart\"/>") + Tc(P("v")) + "</w:tr>";
+    for (int i = 0; i < 5000; ++i)
+        rows += "<w:tr>" + Tc(P("c"), "<w:vMerge/>") + Tc(P("v")) + "</w:tr>";
+    const auto begin = std::chrono::steady_clock::now();
+    const Block block = ImportBody(Table(rows, Grid(2, 1000)) + P("x"));
+    const auto seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - begin).count();
+    EXPECT_EQ(block.rows.size(), 5002u);
+    EXPECT_LT(seconds, 30.0);
+}
