@@ -250,8 +250,17 @@ void CFTable::RebuildMergedRows()
     std::vector<std::unique_ptr<CFTable>> kept;
     bool changed = false;
 
-    std::size_t r = 0;
-    while (r < rows.size()) {
+    // Find every merge group first, so that the text of all continuation cells goes in a single
+    // deletion: each deletion walks the whole story and the whole table model.
+    struct Group
+    {
+        std::size_t first, end;
+        std::vector<bool> merged;
+        bool merge;
+    };
+    std::vector<Group> groups;
+    std::vector<StoryRange> deletions;
+    for (std::size_t r = 0; r < rows.size();) {
         const auto hasAny = [](const TableRow& row, std::uint32_t bit) {
             return std::any_of(row.cells.begin(), row.cells.end(),
                                [bit](const TableCell& c) { return (c.flags & bit) != 0; });
@@ -280,25 +289,34 @@ void CFTable::RebuildMergedRows()
                 merged[c] = (rows[g].cells[c].flags & kVMergeContinue) != 0;
             anyMerged = anyMerged || merged[c];
         }
-        if (!aligned || !anyMerged) {
+        const bool merge = aligned && anyMerged;
+        // The text of continuation cells of merged strips goes, with what is nested in them.
+        for (std::size_t g = r + 1; merge && g < groupEnd; ++g)
+            for (std::size_t c = 0; c < merged.size(); ++c)
+                if (merged[c]) {
+                    const TableCell& cell = rows[g].cells[c];
+                    deletions.push_back({cell.start, cell.end});
+                }
+        groups.push_back({r, groupEnd, std::move(merged), merge});
+        r = groupEnd;
+    }
+    if (!deletions.empty())
+        DeleteTableText(story, *list, *root, deletions);
+
+    for (Group& group : groups) {
+        const std::size_t r = group.first;
+        const std::size_t groupEnd = group.end;
+        const std::vector<bool>& merged = group.merged;
+        if (!group.merge) {
             for (std::size_t g = r; g < groupEnd; ++g) {
                 for (TableCell& cell : rows[g].cells)
                     cell.flags &= ~(kVMergeStart | kVMergeContinue);
                 out.push_back(std::move(rows[g]));
             }
-            r = groupEnd;
             continue;
         }
         changed = true;
         const std::size_t cellCount = rows[r].cells.size();
-        // The text of continuation cells of merged strips goes, with what is nested in them.
-        std::vector<StoryRange> deletions;
-        for (std::size_t g = r + 1; g < groupEnd; ++g)
-            for (std::size_t c = 0; c < cellCount; ++c)
-                if (merged[c]) {
-                    const TableCell& cell = rows[g].cells[c];
-                    deletions.push_back({cell.start, cell.end});
-                }
         // Bottom borders come from the last continuation cell.
         for (std::size_t c = 0; c < cellCount; ++c)
             if (merged[c]) {
@@ -310,7 +328,6 @@ void CFTable::RebuildMergedRows()
                     head.format = list->AddCellFormat(f);
                 }
             }
-        DeleteTableText(story, *list, *root, deletions);
 
         // Strip order: each strip's cells row by row; positions now follow the deletion.
         struct Piece
@@ -417,7 +434,6 @@ void CFTable::RebuildMergedRows()
             kept.push_back(std::move(strip));
         }
         out.push_back(std::move(merged_row));
-        r = groupEnd;
     }
     if (!changed) {
         rows = std::move(out);

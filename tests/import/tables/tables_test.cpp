@@ -6,6 +6,7 @@
 
 #include <chrono>
 #include <string>
+#include <vector>
 
 using namespace hosttest;
 
@@ -137,6 +138,28 @@ TEST(Tables, VerticalMergeBecomesOneRowWithAStripTable)
     EXPECT_EQ(CellText(block, block.rows[0].cells[1]), u"r1\nr2\n");
     EXPECT_EQ(CellText(block, block.rows[1].cells.at(0)), u"r1\n");
     EXPECT_EQ(CellText(block, block.rows[2].cells.at(0)), u"r2\n");
+}
+
+TEST(Tables, EachOfSeveralMergeGroupsKeepsItsOwnText)
+{
+    // The continued text of both groups goes at once, so the second group's cells must still
+    // find their text after the first group's deletion and reordering.
+    const std::string merge = "<w:vMerge w:val=\"restart\"/>";
+    const Block block =
+        ImportBody(Table("<w:tr>" + Tc(P("m1"), merge) + Tc(P("r1")) + "</w:tr><w:tr>" +
+                             Tc(P("gone1"), "<w:vMerge/>") + Tc(P("r2")) + "</w:tr><w:tr>" + Tc(P("p")) +
+                             Tc(P("q")) + "</w:tr><w:tr>" + Tc(P("m2"), merge) + Tc(P("s1")) +
+                             "</w:tr><w:tr>" + Tc(P("gone2"), "<w:vMerge/>") + Tc(P("s2")) + "</w:tr>",
+                         Grid(2, 1500)) +
+                   P("x"));
+    EXPECT_EQ(block.text.find(u"gone"), std::u16string::npos);
+    std::vector<std::u16string> texts;
+    for (const Row& row : block.rows)
+        for (const hosttest::Cell& cell : row.cells)
+            texts.push_back(CellText(block, cell));
+    const std::vector<std::u16string> expected = {u"m1\n", u"r1\nr2\n", u"r1\n",     u"r2\n", u"p\n",
+                                                  u"q\n",  u"m2\n",     u"s1\ns2\n", u"s1\n", u"s2\n"};
+    EXPECT_EQ(texts, expected);
 }
 
 TEST(Tables, TextMovedBeforeAMergedCellTakesItsNestedTableAlong)
