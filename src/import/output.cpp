@@ -3,6 +3,7 @@
 #include "hoststream/byte_io.h"
 #include "hoststream/host_stream.h"
 #include "hoststream/story.h"
+#include "hoststream/stream_records.h"
 #include "import/cf_import.h"
 
 namespace {
@@ -14,18 +15,21 @@ struct EntryStory
     int slot;
     std::uint16_t kind;
 };
-constexpr EntryStory kEntryStories[] = {{1, 0x1}, {4, 0x2}, {3, 0x4}, {5, 0x8}};
-constexpr std::uint16_t kStoryKinds = 0x1 | 0x2 | 0x4 | 0x8;
+// The section's content kinds and flags, as the host stream's records name them.
+constexpr std::uint16_t kHeaderKind = static_cast<std::uint16_t>(SectionContent::Header);
+constexpr std::uint16_t kFirstHeaderKind = static_cast<std::uint16_t>(SectionContent::FirstHeader);
+constexpr std::uint16_t kFooterKind = static_cast<std::uint16_t>(SectionContent::Footer);
+constexpr std::uint16_t kFirstFooterKind = static_cast<std::uint16_t>(SectionContent::FirstFooter);
+constexpr std::uint16_t kColumnWidthsPresent = static_cast<std::uint16_t>(SectionContent::ColumnWidths);
+constexpr std::uint16_t kColumnGapsPresent = static_cast<std::uint16_t>(SectionContent::ColumnGaps);
+constexpr std::uint32_t kEqualColumnsFlag = static_cast<std::uint32_t>(SectionFlag::EqualColumns);
+
+constexpr EntryStory kEntryStories[] = {
+    {1, kHeaderKind}, {4, kFirstHeaderKind}, {3, kFooterKind}, {5, kFirstFooterKind}};
+constexpr std::uint16_t kStoryKinds = kHeaderKind | kFirstHeaderKind | kFooterKind | kFirstFooterKind;
 constexpr int kFirstHeaderSlot = 4;
 constexpr int kFirstFooterSlot = 5;
-constexpr std::uint16_t kHeaderKind = 0x1;
-constexpr std::uint16_t kFirstHeaderKind = 0x2;
-constexpr std::uint16_t kFooterKind = 0x4;
-constexpr std::uint16_t kFirstFooterKind = 0x8;
 
-constexpr std::uint16_t kColumnWidthsPresent = 0x1000;
-constexpr std::uint16_t kColumnGapsPresent = 0x2000;
-constexpr std::uint32_t kEqualColumnsFlag = 0x20;
 constexpr std::uint16_t kLineBetweenColumns = 15;
 
 constexpr std::uint64_t kMaxCount = 0xFFFF;
