@@ -268,6 +268,10 @@ struct StoryRange
     bool operator==(const StoryRange&) const = default;
 };
 
+// Where each range of `order` starts once CFStory::ReorderRanges has run: ranges that cover a
+// stretch of text without a gap are laid into that stretch in the order listed.
+std::vector<std::uint32_t> ReorderDestinations(std::span<const StoryRange> order);
+
 class CFStory
 {
 public:
@@ -346,6 +350,9 @@ public:
     std::uint32_t TakeNamedMark(std::u16string_view name);
     // 1-based index of the first run carrying the mark, 0 when none.
     std::uint32_t RunIndexOfMark(std::uint32_t id) const;
+    // The last run, empty and without a mark, takes one: a mark at a position where an empty
+    // run stands already.
+    void SetLastRunMark(std::uint32_t id, std::uint8_t state, std::uint8_t kind);
     // Puts the buffer's records in the order of the runs that carry them, dropping the rest.
     void SortMarksByRuns(StoryMarkBuffer& buffer);
     // Gives the marks ids firstId, firstId + 1, ... in text order.
@@ -373,6 +380,12 @@ public:
     // Moves characters first to last before position dest with what they carry. A range that
     // runs past the last run raises 9.
     void MoveRange(std::uint32_t first, std::uint32_t last, std::uint32_t dest);
+    // Puts disjoint ranges of whole paragraphs in a new order, all in one pass: `order` lists
+    // them in their new order, and each stretch of text that they cover without a gap is
+    // filled again with its ranges in the order listed (see ReorderDestinations). What they
+    // carry moves with them, and a run cut by a range keeps its mark only on its first piece.
+    // Overlapping ranges, ranges past the end or a paragraph that crosses a range raise 9.
+    void ReorderRanges(std::span<const StoryRange> order);
 
     // ---- Serialisation ----
 

@@ -199,253 +199,430 @@ void CFTable::FitInto(std::uint32_t depth)
 }
 
 // ---- Vertical merges ----
-
-void CFTable::ResolveVerticalMerges(std::uint32_t depth)
-{
-    if (depth > 2 * kMaxTableDepth)
-        ThrowFilterError(FilterResult::General);
-    if ((flags & (kVMergeStart | kVMergeContinue)) != 0)
-        RebuildMergedRows();
-    // Tables nested in cells have merges of their own.
-    for (auto& table : nested)
-        table->ResolveVerticalMerges(depth + 1);
-}
+//
+// A run of rows whose cells continue a merge above them becomes one host row. The region is cut
+// into column strips at the cell edges that all of its rows share; a strip whose first row holds
+// a merge start and whose later rows hold only its continuations becomes one cell, every other
+// strip becomes a cell holding a table of its own with one row per row of the region. The text
+// is then reordered so that each strip's text is contiguous.
+//
+// Tables are handled level by level, so that all deletions and all moves of one nesting level go
+// to the story at once, whatever the number of tables.
 
 namespace {
 
-// Sums of lengths over cells in their original order, with removal.
-class LengthTree
-{
-public:
-    explicit LengthTree(std::size_t n) : tree_(n + 1, 0) {}
-    void Add(std::size_t i, std::int64_t v)
-    {
-        for (++i; i < tree_.size(); i += i & (~i + 1))
-            tree_[i] += v;
-    }
-    std::int64_t Before(std::size_t i) const
-    {
-        std::int64_t s = 0;
-        for (; i > 0; i -= i & (~i + 1))
-            s += tree_[i];
-        return s;
-    }
+constexpr std::int32_t kSnapDistance = 6;
 
-private:
-    std::vector<std::int64_t> tree_;
+bool HasFlag(const TableRow& row, std::uint32_t bit)
+{
+    return std::any_of(row.cells.begin(), row.cells.end(),
+                       [bit](const TableCell& c) { return (c.flags & bit) != 0; });
+}
+
+void ClearMergeFlags(TableRow& row)
+{
+    row.flags &= ~(kVMergeStart | kVMergeContinue);
+    for (TableCell& cell : row.cells)
+        cell.flags &= ~(kVMergeStart | kVMergeContinue);
+}
+
+// The cell edges of a row, left to right; false when its cells do not follow each other
+// without gap or overlap.
+bool RowEdges(const TableRow& row, std::vector<std::int32_t>& edges)
+{
+    edges.clear();
+    if (row.cells.empty())
+        return false;
+    edges.push_back(row.cells.front().left);
+    for (const TableCell& cell : row.cells) {
+        const std::int64_t right = std::int64_t{cell.left} + cell.width;
+        if (cell.left != edges.back() || right <= cell.left)
+            return false;
+        edges.push_back(static_cast<std::int32_t>(right));
+    }
+    return true;
+}
+
+struct MergeGroup
+{
+    CFTable* table = nullptr;
+    std::size_t first = 0; // rows [first, end) of the table
+    std::size_t end = 0;
+    std::vector<std::int32_t> edges; // strip boundaries, one more than strips
+    std::vector<std::uint8_t> merged;
 };
 
-constexpr std::int32_t kSnapDistance = 6;
+// Matches a later row of a group against its strips. Edges of the row that lie within reach of a
+// strip edge are moved onto it; strip edges that the row lacks are dropped, which joins the
+// strips beside them; a row narrower than the strips is padded at either end. The row is taken
+// only when at least one strip stays merged, and only then are the strips and the row changed.
+bool MatchRow(TableRow& row, MergeGroup& group)
+{
+    std::vector<std::int32_t> rowEdges;
+    if (!RowEdges(row, rowEdges))
+        return false;
+    const std::vector<std::int32_t>& edges = group.edges;
+    std::vector<std::int32_t> snapped = rowEdges;
+    std::size_t j = 0;
+    for (std::int32_t& x : snapped) {
+        while (j + 1 < edges.size() && edges[j + 1] <= x)
+            ++j;
+        std::int32_t best = edges[j];
+        if (j + 1 < edges.size() &&
+            std::llabs(std::int64_t{edges[j + 1]} - x) < std::llabs(std::int64_t{x} - best))
+            best = edges[j + 1];
+        if (std::llabs(std::int64_t{best} - x) < kSnapDistance)
+            x = best;
+    }
+    for (std::size_t i = 1; i < snapped.size(); ++i)
+        if (snapped[i] <= snapped[i - 1])
+            return false;
+    if (snapped.front() < edges.front() || snapped.back() > edges.back())
+        return false;
+
+    std::vector<std::int32_t> kept;
+    std::vector<std::uint8_t> keptMerged;
+    std::size_t i = 0; // into snapped
+    std::size_t previous = 0;
+    bool anyMerged = false;
+    for (std::size_t e = 0; e < edges.size(); ++e) {
+        while (i < snapped.size() && snapped[i] < edges[e])
+            ++i;
+        const bool shared = i < snapped.size() && snapped[i] == edges[e];
+        if (e != 0 && e + 1 != edges.size() && !shared)
+            continue;
+        if (e != 0) {
+            // The new strip runs from edge `previous` to edge `e`: it stays merged when it is one
+            // old merged strip and the row has one continuation cell exactly across it.
+            bool stays = e == previous + 1 && group.merged[previous] != 0 && shared && i > 0 &&
+                         snapped[i - 1] == edges[previous];
+            if (stays)
+                stays = (row.cells[i - 1].flags & kVMergeContinue) != 0;
+            keptMerged.push_back(stays ? 1 : 0);
+            anyMerged = anyMerged || stays;
+        }
+        kept.push_back(edges[e]);
+        previous = e;
+    }
+    if (!anyMerged)
+        return false;
+    for (std::size_t c = 0; c < row.cells.size(); ++c) {
+        row.cells[c].left = snapped[c];
+        row.cells[c].width = snapped[c + 1] - snapped[c];
+    }
+    group.edges = std::move(kept);
+    group.merged = std::move(keptMerged);
+    return true;
+}
+
+// The index of the strip that holds a left edge.
+std::size_t StripOf(const std::vector<std::int32_t>& edges, std::int32_t left, std::size_t from)
+{
+    while (from + 2 < edges.size() && edges[from + 1] <= left)
+        ++from;
+    return from;
+}
+
+// Finds the groups of one table and the text of the continuation cells that go.
+void PlanMergeGroups(CFTable& table, std::vector<MergeGroup>& groups, std::vector<StoryRange>& deletions)
+{
+    auto& rows = table.rows;
+    bool afterGroup = false;
+    for (std::size_t r = 0; r < rows.size();) {
+        TableRow& head = rows[r];
+        MergeGroup group;
+        group.table = &table;
+        group.first = r;
+        group.end = r + 1;
+        const bool begins = HasFlag(head, kVMergeStart) || (afterGroup && HasFlag(head, kVMergeContinue));
+        if (begins && RowEdges(head, group.edges)) {
+            bool anyMerged = false;
+            for (const TableCell& cell : head.cells) {
+                group.merged.push_back((cell.flags & kVMergeStart) != 0 ? 1 : 0);
+                anyMerged = anyMerged || (cell.flags & kVMergeStart) != 0;
+            }
+            while (anyMerged && group.end < rows.size() && HasFlag(rows[group.end], kVMergeContinue) &&
+                   MatchRow(rows[group.end], group))
+                ++group.end;
+        }
+        if (group.end - group.first < 2) {
+            ClearMergeFlags(head);
+            afterGroup = false;
+            ++r;
+            continue;
+        }
+        for (std::size_t g = group.first + 1; g < group.end; ++g) {
+            std::size_t s = 0;
+            for (const TableCell& cell : rows[g].cells) {
+                s = StripOf(group.edges, cell.left, s);
+                if (group.merged[s] != 0 && cell.end >= cell.start && cell.start != 0)
+                    deletions.push_back({cell.start, cell.end});
+            }
+        }
+        r = group.end;
+        afterGroup = true;
+        groups.push_back(std::move(group));
+    }
+}
+
+// A cell whose text moves, where it ends up, and the nested tables that move with it.
+struct PieceRef
+{
+    StoryRange range;
+    CFTable* table = nullptr;
+    std::size_t row = 0;
+    std::size_t cell = 0;
+    std::size_t nestedBegin = 0;
+    std::size_t nestedEnd = 0;
+};
+
+struct StripRef
+{
+    CFTable* table = nullptr; // the table whose new row holds the strip cell
+    std::size_t row = 0;
+    std::size_t cell = 0;
+    CFTable* strip = nullptr;
+    std::size_t firstPiece = 0;
+    std::size_t lastPiece = 0;
+};
+
+struct LevelRebuild
+{
+    std::vector<PieceRef> pieces;
+    std::vector<StripRef> strips;
+    std::vector<CFTable*> movedNested;
+    std::vector<CFTable*> touched;
+};
+
+// Builds the new rows of one table from its groups (after the deletion); the pieces of text
+// are noted for the reorder that follows.
+void RebuildTable(CFTable& table, std::span<MergeGroup> groups, LevelRebuild& level)
+{
+    CFTableList& list = *table.list;
+    std::stable_sort(table.nested.begin(), table.nested.end(),
+                     [](const auto& a, const auto& b) { return a->start < b->start; });
+    std::vector<TableRow> out;
+    out.reserve(table.rows.size());
+    std::vector<std::unique_ptr<CFTable>> strips;
+    std::size_t r = 0;
+    // Per cell of the group, row by row: its strip, and the run of nested tables inside it.
+    std::vector<std::size_t> cellStrip;
+    std::vector<std::pair<std::size_t, std::size_t>> cellNested;
+    std::vector<std::size_t> rowOffset;
+    for (MergeGroup& group : groups) {
+        for (; r < group.first; ++r) {
+            ClearMergeFlags(table.rows[r]);
+            out.push_back(std::move(table.rows[r]));
+        }
+        const std::size_t stripCount = group.edges.size() - 1;
+        cellStrip.clear();
+        cellNested.clear();
+        rowOffset.clear();
+        const std::uint32_t groupStart = table.rows[group.first].cells.front().start;
+        std::size_t k = static_cast<std::size_t>(
+            std::lower_bound(table.nested.begin(), table.nested.end(), groupStart,
+                             // Tables taken by the strips of earlier groups stand before.
+                             [](const auto& t, std::uint32_t v) { return !t || t->start < v; }) -
+            table.nested.begin());
+        for (std::size_t g = group.first; g < group.end; ++g) {
+            rowOffset.push_back(cellStrip.size());
+            std::size_t s = 0;
+            for (const TableCell& cell : table.rows[g].cells) {
+                s = StripOf(group.edges, cell.left, s);
+                cellStrip.push_back(s);
+                const bool gone = g > group.first && group.merged[s] != 0;
+                if (gone || (cell.flags & kNested) == 0) {
+                    cellNested.emplace_back(0, 0);
+                    continue;
+                }
+                while (k < table.nested.size() && table.nested[k]->start < cell.start)
+                    ++k;
+                const std::size_t begin = k;
+                while (k < table.nested.size() && table.nested[k]->start <= cell.end)
+                    ++k;
+                cellNested.emplace_back(begin, k);
+            }
+        }
+        const auto cellIndex = [&](std::size_t g, std::size_t c) { return rowOffset[g - group.first] + c; };
+
+        TableRow& head = table.rows[group.first];
+        TableRow row;
+        row.flags = (head.flags & kFirstRow) | (table.rows[group.end - 1].flags & kLastRow);
+        row.alignment = head.alignment;
+        row.indent = head.indent;
+        row.bandRow = head.bandRow;
+        row.lastOfBand = table.rows[group.end - 1].lastOfBand;
+        const std::size_t newRow = out.size();
+        std::size_t headCell = 0;
+        for (std::size_t s = 0; s < stripCount; ++s) {
+            const std::uint32_t place = (s == 0 ? kFirstCell : 0) | (s + 1 == stripCount ? kLastCell : 0);
+            const std::int32_t left = group.edges[s];
+            const std::int32_t width = group.edges[s + 1] - left;
+            while (headCell < head.cells.size() && cellStrip[cellIndex(group.first, headCell)] < s)
+                ++headCell;
+            if (group.merged[s] != 0) {
+                if (headCell >= head.cells.size() || head.cells[headCell].left != left)
+                    ThrowFilterError(FilterResult::General);
+                TableCell cell = head.cells[headCell];
+                cell.flags = (cell.flags & ~(kMergeBits | kNested | kFirstCell | kLastCell)) | place;
+                cell.left = left;
+                cell.width = width;
+                // The merged cell ends where its last continuation ended.
+                const TableRow& last = table.rows[group.end - 1];
+                std::size_t c = 0;
+                while (c < last.cells.size() && cellStrip[cellIndex(group.end - 1, c)] != s)
+                    ++c;
+                if (c < last.cells.size() && last.cells[c].format != cell.format) {
+                    CellFormat f = list.Format(cell.format);
+                    f.bottomBorder = list.Format(last.cells[c].format).bottomBorder;
+                    cell.format = list.AddCellFormat(f);
+                }
+                const auto nested = cellNested[cellIndex(group.first, headCell)];
+                PieceRef piece{
+                    {cell.start, cell.end},  &table, newRow, row.cells.size(), level.movedNested.size(),
+                    level.movedNested.size()};
+                for (std::size_t n = nested.first; n < nested.second; ++n)
+                    level.movedNested.push_back(table.nested[n].get());
+                piece.nestedEnd = level.movedNested.size();
+                level.pieces.push_back(piece);
+                row.cells.push_back(cell);
+                continue;
+            }
+            auto strip =
+                std::make_unique<CFTable>(*table.owner, list, &table, static_cast<std::uint32_t>(newRow),
+                                          static_cast<std::uint32_t>(s));
+            strip->flags = kStrip;
+            StripRef ref{&table, newRow, row.cells.size(), strip.get(), level.pieces.size(), 0};
+            for (std::size_t g = group.first; g < group.end; ++g) {
+                TableRow& source = table.rows[g];
+                TableRow& stripRow = strip->rows.emplace_back();
+                stripRow.flags = (g == group.first ? kFirstRow : 0) | (g + 1 == group.end ? kLastRow : 0);
+                stripRow.alignment = source.alignment;
+                for (std::size_t c = 0; c < source.cells.size(); ++c) {
+                    if (cellStrip[cellIndex(g, c)] != s)
+                        continue;
+                    TableCell cell = source.cells[c];
+                    cell.flags &= ~(kVMergeStart | kVMergeContinue | kFirstCell | kLastCell);
+                    if (stripRow.cells.empty())
+                        cell.flags |= kFirstCell;
+                    cell.left -= left;
+                    const auto nested = cellNested[cellIndex(g, c)];
+                    PieceRef piece{{cell.start, cell.end},   strip.get(),
+                                   strip->rows.size() - 1,   stripRow.cells.size(),
+                                   level.movedNested.size(), 0};
+                    for (std::size_t n = nested.first; n < nested.second; ++n) {
+                        CFTable* moved = table.nested[n].get();
+                        moved->parent = strip.get();
+                        level.movedNested.push_back(moved);
+                        strip->nested.push_back(std::move(table.nested[n]));
+                        stripRow.flags |= kNested;
+                        strip->flags |= kNested;
+                    }
+                    piece.nestedEnd = level.movedNested.size();
+                    level.pieces.push_back(piece);
+                    stripRow.cells.push_back(cell);
+                }
+                if (!stripRow.cells.empty())
+                    stripRow.cells.back().flags |= kLastCell;
+            }
+            ref.lastPiece = level.pieces.size() - 1;
+            level.strips.push_back(ref);
+            TableCell holder;
+            holder.flags = place | kNested;
+            holder.left = left;
+            holder.width = width;
+            holder.format = 1;
+            row.flags |= kNested;
+            row.cells.push_back(holder);
+            strips.push_back(std::move(strip));
+        }
+        out.push_back(std::move(row));
+        r = group.end;
+    }
+    for (; r < table.rows.size(); ++r) {
+        ClearMergeFlags(table.rows[r]);
+        out.push_back(std::move(table.rows[r]));
+    }
+    table.rows = std::move(out);
+    std::erase_if(table.nested, [](const auto& t) { return t == nullptr; });
+    for (auto& strip : strips)
+        table.nested.push_back(std::move(strip));
+    level.touched.push_back(&table);
+}
+
+TableCell& CellAt(CFTable& table, std::size_t row, std::size_t cell)
+{
+    return table.rows.at(row).cells.at(cell);
+}
 
 } // namespace
 
-void CFTable::RebuildMergedRows()
+void CFTable::ResolveVerticalMerges(std::uint32_t depth)
 {
-    CFTable* root = this;
-    while (root->parent != nullptr)
-        root = root->parent;
     CFStory& story = owner->Story();
-    std::vector<TableRow> out;
-    out.reserve(rows.size());
-    std::vector<std::unique_ptr<CFTable>> kept;
-    bool changed = false;
+    std::vector<CFTable*> level{this};
+    for (std::uint32_t d = depth; !level.empty(); ++d) {
+        if (d > 2 * kMaxTableDepth)
+            ThrowFilterError(FilterResult::General);
+        std::vector<MergeGroup> groups;
+        std::vector<StoryRange> deletions;
+        for (CFTable* table : level)
+            if ((table->flags & (kVMergeStart | kVMergeContinue)) != 0)
+                PlanMergeGroups(*table, groups, deletions);
+        if (!deletions.empty())
+            DeleteTableText(story, *list, *this, deletions);
 
-    // Find every merge group first, so that the text of all continuation cells goes in a single
-    // deletion: each deletion walks the whole story and the whole table model.
-    struct Group
-    {
-        std::size_t first, end;
-        std::vector<bool> merged;
-        bool merge;
-    };
-    std::vector<Group> groups;
-    std::vector<StoryRange> deletions;
-    for (std::size_t r = 0; r < rows.size();) {
-        const auto hasAny = [](const TableRow& row, std::uint32_t bit) {
-            return std::any_of(row.cells.begin(), row.cells.end(),
-                               [bit](const TableCell& c) { return (c.flags & bit) != 0; });
-        };
-        std::size_t groupEnd = r + 1;
-        if (hasAny(rows[r], kVMergeStart) && !rows[r].cells.empty()) {
-            while (groupEnd < rows.size() && hasAny(rows[groupEnd], kVMergeContinue) &&
-                   rows[groupEnd].cells.size() == rows[r].cells.size())
-                ++groupEnd;
+        LevelRebuild rebuild;
+        for (std::size_t g = 0; g < groups.size();) {
+            std::size_t e = g + 1;
+            while (e < groups.size() && groups[e].table == groups[g].table)
+                ++e;
+            RebuildTable(*groups[g].table, std::span<MergeGroup>(groups).subspan(g, e - g), rebuild);
+            g = e;
         }
-        // Rows of the group must share the first row's cell edges, within a few twips.
-        bool aligned = groupEnd - r > 1;
-        for (std::size_t g = r + 1; aligned && g < groupEnd; ++g)
-            for (std::size_t c = 0; c < rows[r].cells.size(); ++c) {
-                const TableCell& a = rows[r].cells[c];
-                const TableCell& b = rows[g].cells[c];
-                if (std::abs(a.left - b.left) >= kSnapDistance ||
-                    std::abs((a.left + a.width) - (b.left + b.width)) >= kSnapDistance)
-                    aligned = false;
+        if (!rebuild.pieces.empty()) {
+            std::vector<StoryRange> order;
+            order.reserve(rebuild.pieces.size());
+            for (const PieceRef& piece : rebuild.pieces)
+                order.push_back(piece.range);
+            const std::vector<std::uint32_t> dest = ReorderDestinations(order);
+            story.ReorderRanges(order);
+            for (std::size_t i = 0; i < rebuild.pieces.size(); ++i) {
+                const PieceRef& piece = rebuild.pieces[i];
+                const std::int64_t delta = std::int64_t{dest[i]} - piece.range.first;
+                TableCell& cell = CellAt(*piece.table, piece.row, piece.cell);
+                cell.start = dest[i];
+                cell.end = static_cast<std::uint32_t>(piece.range.last + delta);
+                if (delta != 0)
+                    for (std::size_t n = piece.nestedBegin; n < piece.nestedEnd; ++n)
+                        rebuild.movedNested[n]->Shift(delta);
             }
-        std::vector<bool> merged(rows[r].cells.size(), aligned);
-        bool anyMerged = false;
-        for (std::size_t c = 0; aligned && c < merged.size(); ++c) {
-            merged[c] = (rows[r].cells[c].flags & kVMergeStart) != 0;
-            for (std::size_t g = r + 1; merged[c] && g < groupEnd; ++g)
-                merged[c] = (rows[g].cells[c].flags & kVMergeContinue) != 0;
-            anyMerged = anyMerged || merged[c];
+            for (const StripRef& ref : rebuild.strips) {
+                const std::uint32_t first =
+                    CellAt(*rebuild.pieces[ref.firstPiece].table, rebuild.pieces[ref.firstPiece].row,
+                           rebuild.pieces[ref.firstPiece].cell)
+                        .start;
+                const std::uint32_t last =
+                    CellAt(*rebuild.pieces[ref.lastPiece].table, rebuild.pieces[ref.lastPiece].row,
+                           rebuild.pieces[ref.lastPiece].cell)
+                        .end;
+                TableCell& holder = CellAt(*ref.table, ref.row, ref.cell);
+                holder.start = first;
+                holder.end = last;
+                ref.strip->start = first;
+                ref.strip->end = last;
+                ref.strip->ReassignNestedTables();
+            }
         }
-        const bool merge = aligned && anyMerged;
-        // The text of continuation cells of merged strips goes, with what is nested in them.
-        for (std::size_t g = r + 1; merge && g < groupEnd; ++g)
-            for (std::size_t c = 0; c < merged.size(); ++c)
-                if (merged[c]) {
-                    const TableCell& cell = rows[g].cells[c];
-                    deletions.push_back({cell.start, cell.end});
-                }
-        groups.push_back({r, groupEnd, std::move(merged), merge});
-        r = groupEnd;
+        for (CFTable* table : rebuild.touched)
+            table->ReassignNestedTables();
+
+        std::vector<CFTable*> next;
+        for (CFTable* table : level) {
+            table->flags &= ~(kVMergeStart | kVMergeContinue);
+            for (auto& child : table->nested)
+                next.push_back(child.get());
+        }
+        level = std::move(next);
     }
-    if (!deletions.empty())
-        DeleteTableText(story, *list, *root, deletions);
-
-    for (Group& group : groups) {
-        const std::size_t r = group.first;
-        const std::size_t groupEnd = group.end;
-        const std::vector<bool>& merged = group.merged;
-        if (!group.merge) {
-            for (std::size_t g = r; g < groupEnd; ++g) {
-                for (TableCell& cell : rows[g].cells)
-                    cell.flags &= ~(kVMergeStart | kVMergeContinue);
-                out.push_back(std::move(rows[g]));
-            }
-            continue;
-        }
-        changed = true;
-        const std::size_t cellCount = rows[r].cells.size();
-        // Bottom borders come from the last continuation cell.
-        for (std::size_t c = 0; c < cellCount; ++c)
-            if (merged[c]) {
-                TableCell& head = rows[r].cells[c];
-                const TableCell& tail = rows[groupEnd - 1].cells[c];
-                if (tail.format != head.format) {
-                    CellFormat f = list->Format(head.format);
-                    f.bottomBorder = list->Format(tail.format).bottomBorder;
-                    head.format = list->AddCellFormat(f);
-                }
-            }
-
-        // Strip order: each strip's cells row by row; positions now follow the deletion.
-        struct Piece
-        {
-            std::size_t row, cell;
-        };
-        std::vector<Piece> original;
-        for (std::size_t g = r; g < groupEnd; ++g)
-            for (std::size_t c = 0; c < cellCount; ++c)
-                if (!(merged[c] && g > r))
-                    original.push_back({g, c});
-        std::vector<std::size_t> order;
-        order.reserve(original.size());
-        std::vector<std::size_t> indexOf((groupEnd - r) * cellCount, 0);
-        for (std::size_t i = 0; i < original.size(); ++i)
-            indexOf[(original[i].row - r) * cellCount + original[i].cell] = i;
-        for (std::size_t c = 0; c < cellCount; ++c)
-            for (std::size_t g = r; g < groupEnd; ++g)
-                if (!(merged[c] && g > r))
-                    order.push_back(indexOf[(g - r) * cellCount + c]);
-        LengthTree lengths(original.size());
-        for (std::size_t i = 0; i < original.size(); ++i) {
-            const TableCell& cell = rows[original[i].row].cells[original[i].cell];
-            lengths.Add(i, std::int64_t{cell.end} - cell.start + 1);
-        }
-        const std::uint32_t groupStart = rows[r].cells.front().start;
-        std::int64_t running = groupStart;
-        // Nested tables by the cell that holds them.
-        const auto nestedOf = [this](std::size_t row, std::size_t cell) {
-            std::vector<std::size_t> found;
-            for (std::size_t k = 0; k < nested.size(); ++k)
-                if (nested[k] && nested[k]->parentRow == row && nested[k]->parentCell == cell)
-                    found.push_back(k);
-            return found;
-        };
-        std::vector<std::vector<std::size_t>> nestedIn(original.size());
-        for (std::size_t i = 0; i < original.size(); ++i)
-            if ((rows[original[i].row].cells[original[i].cell].flags & kNested) != 0)
-                nestedIn[i] = nestedOf(original[i].row, original[i].cell);
-        for (std::size_t i : order) {
-            TableCell& cell = rows[original[i].row].cells[original[i].cell];
-            const std::int64_t length = std::int64_t{cell.end} - cell.start + 1;
-            const std::int64_t now = running + lengths.Before(i);
-            if (now != running)
-                story.MoveRange(static_cast<std::uint32_t>(now), static_cast<std::uint32_t>(now + length - 1),
-                                static_cast<std::uint32_t>(running));
-            const std::int64_t delta = running - cell.start;
-            for (std::size_t k : nestedIn[i])
-                nested[k]->Shift(delta);
-            cell.start = static_cast<std::uint32_t>(running);
-            cell.end = static_cast<std::uint32_t>(running + length - 1);
-            lengths.Add(i, -length);
-            running += length;
-        }
-
-        TableRow merged_row;
-        merged_row.flags = (rows[r].flags & kFirstRow) | (rows[groupEnd - 1].flags & kLastRow);
-        merged_row.alignment = rows[r].alignment;
-        merged_row.indent = rows[r].indent;
-        for (std::size_t c = 0; c < cellCount; ++c) {
-            const TableCell& head = rows[r].cells[c];
-            if (merged[c]) {
-                TableCell cell = head;
-                cell.flags &= ~(kVMergeStart | kVMergeContinue | kNested);
-                merged_row.cells.push_back(cell);
-                continue;
-            }
-            auto strip = std::make_unique<CFTable>(
-                *owner, *list, this, static_cast<std::uint32_t>(out.size()), static_cast<std::uint32_t>(c));
-            strip->flags = kStrip;
-            TableCell holder;
-            holder.flags = head.flags & (kFirstCell | kLastCell);
-            holder.left = head.left;
-            holder.width = head.width;
-            holder.format = 1;
-            holder.start = UINT32_MAX;
-            for (std::size_t g = r; g < groupEnd; ++g) {
-                TableCell cell = rows[g].cells[c];
-                cell.flags &= ~(kVMergeStart | kVMergeContinue);
-                cell.flags |= kFirstCell | kLastCell;
-                cell.left -= head.left;
-                TableRow& stripRow = strip->rows.emplace_back();
-                stripRow.flags = (g == r ? kFirstRow : 0) | (g + 1 == groupEnd ? kLastRow : 0);
-                if ((cell.flags & kNested) != 0) {
-                    for (std::size_t k : nestedOf(g, c)) {
-                        nested[k]->parent = strip.get();
-                        nested[k]->parentRow = static_cast<std::uint32_t>(strip->rows.size() - 1);
-                        nested[k]->parentCell = 0;
-                        strip->nested.push_back(std::move(nested[k]));
-                    }
-                    stripRow.flags |= kNested;
-                    strip->flags |= kNested;
-                }
-                holder.start = std::min(holder.start, cell.start);
-                holder.end = std::max(holder.end, cell.end);
-                stripRow.cells.push_back(cell);
-            }
-            strip->ReassignNestedTables();
-            strip->start = holder.start;
-            strip->end = holder.end;
-            holder.flags |= kNested;
-            merged_row.flags |= kNested;
-            merged_row.cells.push_back(holder);
-            kept.push_back(std::move(strip));
-        }
-        out.push_back(std::move(merged_row));
-    }
-    if (!changed) {
-        rows = std::move(out);
-        flags &= ~(kVMergeStart | kVMergeContinue);
-        return;
-    }
-    rows = std::move(out);
-    for (auto& table : nested)
-        if (table)
-            kept.push_back(std::move(table));
-    nested = std::move(kept);
-    flags &= ~(kVMergeStart | kVMergeContinue);
-    flags |= nested.empty() ? 0 : kNested;
-    ReassignNestedTables();
 }

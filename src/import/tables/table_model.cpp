@@ -224,7 +224,12 @@ void CFTable::OnDeleteRange(std::uint32_t first, std::uint32_t last)
     if (end != 0 && end < first)
         return;
     bool changed = false;
-    for (auto it = nested.begin(); it != nested.end();) {
+    // Nested tables follow each other in the text: those that end before the range are passed
+    // over at once, since deletions usually happen at the end of what was read.
+    auto firstNested =
+        std::lower_bound(nested.begin(), nested.end(), first,
+                         [](const auto& t, std::uint32_t v) { return t->end != 0 && t->end < v; });
+    for (auto it = firstNested; it != nested.end();) {
         CFTable& table = **it;
         if (table.end != 0 && table.end < first) {
             ++it;
@@ -250,7 +255,12 @@ void CFTable::OnDeleteRange(std::uint32_t first, std::uint32_t last)
             }
         return;
     }
-    for (auto r = rows.begin(); r != rows.end();) {
+    // Rows that end before the range stay as they are.
+    auto firstRow =
+        std::lower_bound(rows.begin(), rows.end(), first, [](const TableRow& row, std::uint32_t v) {
+            return !row.cells.empty() && row.cells.back().end != 0 && row.cells.back().end < v;
+        });
+    for (auto r = firstRow; r != rows.end();) {
         TableRow& row = *r;
         if (row.cells.empty()) {
             ++r;
@@ -422,15 +432,14 @@ std::uint32_t CFTableList::AddStoryFormat(CFStory& story, const CellFormat& form
 {
     auto& formats = story.CellFormats();
     // The story may have dropped or reordered its formats since the index was built.
-    std::size_t indexed = 0;
-    for (const auto& entry : storyFormatIndex_)
-        indexed = std::max<std::size_t>(indexed, entry.second);
-    if (indexed != formats.size()) {
+    if (storyFormatsIndexed_ != formats.size()) {
         storyFormatIndex_.clear();
         for (std::size_t i = 0; i < formats.size(); ++i)
             storyFormatIndex_.emplace(HashFormat(formats[i]), static_cast<std::uint32_t>(i + 1));
     }
-    return FindOrAdd(formats, storyFormatIndex_, format);
+    const std::uint32_t index = FindOrAdd(formats, storyFormatIndex_, format);
+    storyFormatsIndexed_ = formats.size();
+    return index;
 }
 
 void CFTableList::OnDeleteRange(std::uint32_t first, std::uint32_t last)
@@ -579,11 +588,13 @@ void CFImport::OnCellEnd()
         // The empty paragraph that follows a nested table goes, unless something is anchored
         // in it.
         const std::uint32_t at = nestedEnd + 1;
-        const bool anchored = std::any_of(story.Anchors().begin(), story.Anchors().end(),
-                                          [at](const AnchorRecord& a) { return a.position == at; }) ||
-                              std::any_of(story.ObjectItems().begin(), story.ObjectItems().end(),
-                                          [at](const auto& item) { return item->position == at; });
-        if (!anchored)
+        // Objects are added in text order, so anything anchored in that last paragraph stands
+        // at the end of the lists.
+        const auto& anchors = story.Anchors();
+        const auto& items = story.ObjectItems();
+        const bool anchored = !anchors.empty() && anchors.back().position == at;
+        const bool holdsItem = !items.empty() && items.back()->position == at;
+        if (!anchored && !holdsItem)
             story.DeleteRange(at, at);
     }
     story.SetLastNestedTableEnd(0);

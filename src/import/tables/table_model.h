@@ -208,7 +208,6 @@ public:
     void LayoutGrid(std::uint32_t depth);
     void ResolveVerticalMerges(std::uint32_t depth);
     void FitInto(std::uint32_t depth);
-    void RebuildMergedRows();
 
     std::uint32_t flags = 0;
     CFTable* parent = nullptr;
@@ -274,7 +273,11 @@ public:
     void SetDeleting(bool on) { deleting_ = on; }
     // The story's cell formats by content, so that emission finds equal ones at once.
     std::uint32_t AddStoryFormat(CFStory& story, const CellFormat& format);
-    void ForgetStoryFormats() { storyFormatIndex_.clear(); }
+    void ForgetStoryFormats()
+    {
+        storyFormatIndex_.clear();
+        storyFormatsIndexed_ = 0;
+    }
 
     std::uint32_t flags = 0;
 
@@ -285,6 +288,7 @@ private:
     std::vector<CellFormat> cellFormats_;
     std::unordered_multimap<std::uint64_t, std::uint32_t> formatIndex_;
     std::unordered_multimap<std::uint64_t, std::uint32_t> storyFormatIndex_;
+    std::size_t storyFormatsIndexed_ = 0; // the story's format count when the index was last right
     bool deleting_ = false;
 };
 

@@ -162,6 +162,79 @@ TEST(Tables, EachOfSeveralMergeGroupsKeepsItsOwnText)
     EXPECT_EQ(texts, expected);
 }
 
+TEST(Tables, MergeRegionsAreCutAtTheEdgesThatAllTheirRowsShare)
+{
+    // Each case lists the text of every host cell in row order: merged cells, strip cells
+    // (which hold their strip's text) and the rows of the strip tables.
+    const std::string restart = "<w:vMerge w:val=\"restart\"/>";
+    const std::string go = "<w:vMerge/>";
+    const auto span = [](int n) { return "<w:gridSpan w:val=\"" + std::to_string(n) + "\"/>"; };
+    struct Case
+    {
+        const char* name;
+        std::string table;
+        std::vector<std::u16string> cells;
+    };
+    const Case cases[] = {
+        {"an edge 4 twips off is snapped onto the strip edge",
+         Table("<w:tr>" + Tc(P("m"), restart) + Tc(P("b"), span(2)) + "</w:tr><w:tr>" +
+                   Tc(P("gone"), go + span(2)) + Tc(P("d")) + "</w:tr>",
+               "<w:gridCol w:w=\"1500\"/><w:gridCol w:w=\"4\"/><w:gridCol w:w=\"1496\"/>"),
+         {u"m\n", u"b\nd\n", u"b\n", u"d\n"}},
+        {"an edge that one row lacks joins the strips beside it",
+         Table("<w:tr>" + Tc(P("m"), restart) + Tc(P("b")) + Tc(P("c")) + "</w:tr><w:tr>" +
+                   Tc(P("gone"), go) + Tc(P("d"), span(2)) + "</w:tr>",
+               Grid(3, 1000)),
+         {u"m\n", u"b\nc\nd\n", u"b\n", u"c\n", u"d\n"}},
+        {"a shorter row is padded and leaves its strip row empty",
+         Table("<w:tr>" + Tc(P("m"), restart) + Tc(P("b")) + "</w:tr><w:tr>" + Tc(P("gone"), go) + "</w:tr>",
+               Grid(2, 1000)),
+         {u"m\n", u"b\n", u"b\n"}},
+        {"a row that would leave no merged strip ends the region",
+         Table("<w:tr>" + Tc(P("m"), restart) + Tc(P("b")) + "</w:tr><w:tr>" + Tc(P("gone"), go) +
+                   Tc(P("d")) + "</w:tr><w:tr>" + Tc(P("e"), go + span(2)) + "</w:tr>",
+               Grid(2, 1000)),
+         {u"m\n", u"b\nd\n", u"b\n", u"d\n", u"e\n"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const Block block = ImportBody(c.table + P("x"));
+        EXPECT_EQ(block.text.find(u"gone"), std::u16string::npos);
+        std::vector<std::u16string> texts;
+        for (const Row& row : block.rows)
+            for (const hosttest::Cell& cell : row.cells)
+                texts.push_back(CellText(block, cell));
+        EXPECT_EQ(texts, c.cells);
+    }
+    // The snapped strip keeps the edges of the first row.
+    const Block snapped = ImportBody(cases[0].table + P("x"));
+    ASSERT_EQ(snapped.rows.size(), 3u);
+    EXPECT_EQ(snapped.rows[0].cells.at(1).left, 1500);
+    EXPECT_EQ(snapped.rows[0].cells.at(1).width, 1500);
+    EXPECT_EQ(snapped.rows[2].cells.at(0).width, 1500);
+}
+
+TEST(Tables, ReorderedCellsKeepTheFormatsOfTheirText)
+{
+    // a2 moves in front of the merged cell; the bold run of c1 must stay on c1.
+    const Block block = ImportBody(
+        Table("<w:tr>" + Tc(P("a1")) + Tc(P("mm"), "<w:vMerge w:val=\"restart\"/>") +
+                  Tc("<w:p><w:r><w:rPr><w:b/></w:rPr><w:t>c1</w:t></w:r></w:p>") + "</w:tr><w:tr>" +
+                  Tc(P("a2")) + Tc(P("gone"), "<w:vMerge/>") + Tc(P("c2")) + "</w:tr>",
+              Grid(3, 1000)) +
+        P("x"));
+    ASSERT_EQ(block.Body().substr(0, 15), u"a1\na2\nmm\nc1\nc2\n");
+    const auto formatAt = [&](std::size_t index) -> int {
+        for (const hosttest::Run& run : block.runs)
+            if (run.length != 0 && run.start <= index + 1 && index + 1 < std::size_t{run.start} + run.length)
+                return run.format;
+        return -1;
+    };
+    EXPECT_EQ(formatAt(3), formatAt(6));  // a2 and mm
+    EXPECT_NE(formatAt(9), formatAt(6));  // c1 is bold
+    EXPECT_EQ(formatAt(12), formatAt(6)); // c2
+}
+
 TEST(Tables, TextMovedBeforeAMergedCellTakesItsNestedTableAlong)
 {
     // The first column's second cell moves in front of the merged cell, and the table nested in
