@@ -6,10 +6,12 @@
 // of the vocabulary and the XML syntax that a mutation can hardly find alone. The documents are
 // small and each shows a few features, so that the fuzzer starts from every handler. The export
 // seeds are what the import makes of the same documents; while the import refuses a document it
-// gives no export seed.
+// gives no export seed. OUT/compound receives a few OLE storages for the compound-file reader.
 #include "fuzz_docx.h"
 
 #include "package/xml/vocabulary.h"
+#include "platform/ole/compound_file.h"
+#include "platform/ole/ole_pres.h"
 #include "vk15_dox.h"
 #include "vk15_dox_handles.h"
 
@@ -386,6 +388,28 @@ void WriteDictionary(const fs::path& path)
     WriteFile(path, dict);
 }
 
+// Storages of both sector sizes with small and large streams, a nested storage, a cached
+// presentation and a ProgID.
+void WriteCompoundSeeds(const fs::path& folder)
+{
+    const std::uint8_t compObj[] = {1, 0, 0xFE, 0xFF, 3,   0x0A, 0,   0,   0xFF, 0xFF, 0xFF, 0xFF, 0, 0,
+                                    0, 0, 0,    0,    0,   0,    0,   0,   0,    0,    0,    0,    0, 0,
+                                    5, 0, 0,    0,    'T', 'y',  'p', 'e', 0,    0,    0,    0,    0, 8,
+                                    0, 0, 0,    'P',  'a', 'c',  'k', 'a', 'g',  'e',  0};
+    for (std::uint32_t sectorSize : {512u, 4096u}) {
+        platform::CompoundFile file;
+        file.SetSectorSize(sectorSize);
+        file.Root().classId[0] = 0x0C;
+        file.SetStream(platform::kCompoundRoot, platform::kCompObjStreamName,
+                       std::vector<std::uint8_t>(std::begin(compObj), std::end(compObj)));
+        file.SetStream(platform::kCompoundRoot, u"Contents", std::vector<std::uint8_t>(5000, 0x41));
+        const auto pool = file.AddStorage(platform::kCompoundRoot, u"ObjectPool");
+        file.SetStream(*pool, u"Small", std::vector<std::uint8_t>(100, 0x42));
+        platform::CacheMetafile(file, platform::kCompoundRoot, std::vector<std::uint8_t>(18, 0), 2540, 1270);
+        WriteFile(folder / ("storage-" + std::to_string(sectorSize) + ".cfb"), file.Write());
+    }
+}
+
 } // namespace
 
 int main(int argc, char** argv)
@@ -395,7 +419,7 @@ int main(int argc, char** argv)
         return 64;
     }
     const fs::path out = argv[1];
-    for (const char* kind : {"zip", "xml", "import", "export"})
+    for (const char* kind : {"zip", "xml", "import", "export", "compound"})
         fs::create_directories(out / kind);
 
     int imported = 0;
@@ -429,6 +453,7 @@ int main(int argc, char** argv)
     for (const std::string& xml : XmlOnlySeeds())
         WriteFile(out / "xml" / ("syntax-" + std::to_string(index++) + ".xml"), xml);
     WriteDictionary(out / "xml.dict");
+    WriteCompoundSeeds(out / "compound");
     std::printf("fuzz_seeds: %zu documents, %d imported\n", seeds.size(), imported);
     return 0;
 }

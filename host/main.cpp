@@ -1,24 +1,22 @@
 // dox-host: a small sample host. It loads the filter as any host does, through the public
 // headers alone, and drives one conversion from the command line.
+#include "host_io.h"
 #include "vk15_dox.h"
-#include "vk15_dox_handles.h"
 
-#include <algorithm>
 #include <cerrno>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
-#include <cstring>
 #include <new>
 #include <optional>
 #include <string>
 #include <vector>
 
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
-
 namespace {
+
+using host::Fail;
+using host::Failure;
+using host::Memory;
 
 constexpr int kUsageError = 64;
 constexpr std::uint32_t kDefaultHostVersion = 1500;
@@ -29,6 +27,10 @@ const char kUsage[] =
     "       dox-host export IN OUT.docx      host stream to DOCX package\n"
     "       dox-host roundtrip IN.docx OUT.docx\n"
     "options: --host-version N   host format version asked of the import (default 1500)\n"
+    "         --input KIND       how the import gets the package: handle (a memory handle,\n"
+    "                            the default), file (a file handle) or pointer\n"
+    "         --output KIND      how the export hands the package back: handle (the default)\n"
+    "                            or file (it writes a file handle)\n"
     "         --help\n"
     "The exit status is the filter's result code (4 and 5 also for this program's own read\n"
     "and write failures), or 64 for wrong usage.\n";
@@ -55,18 +57,6 @@ const char* ResultText(unsigned result)
     }
 }
 
-// A failure of this program or of the filter: one line, and the exit status.
-struct Failure
-{
-    int status;
-};
-
-[[noreturn]] void Fail(int status, const std::string& message)
-{
-    std::fprintf(stderr, "dox-host: %s\n", message.c_str());
-    throw Failure{status};
-}
-
 void CheckResult(const char* step, unsigned result)
 {
     if (result != VK15_OK)
@@ -74,141 +64,75 @@ void CheckResult(const char* step, unsigned result)
                                            " (" + ResultText(result) + ")");
 }
 
-// A memory handle of the filter's table, freed when it goes.
-class Memory
+enum class InputKind
 {
-public:
-    Memory() = default;
-    explicit Memory(vk15_handle handle) : handle_(handle) {}
-    ~Memory()
-    {
-        if (handle_ != 0)
-            vk15_mem_free(handle_);
-    }
-    Memory(const Memory&) = delete;
-    Memory& operator=(const Memory&) = delete;
-
-    vk15_handle Get() const { return handle_; }
-    vk15_handle* Out() { return &handle_; }
-
-    std::vector<std::uint8_t> Bytes(std::uint32_t limit = UINT32_MAX) const
-    {
-        const std::uint32_t size = std::min(vk15_mem_size(handle_), limit);
-        const auto* data = static_cast<const std::uint8_t*>(vk15_mem_lock(handle_));
-        if (data == nullptr)
-            Fail(VK15_READ_FAILED, "the filter handed back an unusable memory handle");
-        std::vector<std::uint8_t> bytes(data, data + size);
-        vk15_mem_unlock(handle_);
-        return bytes;
-    }
-
-    static Memory FromBytes(const std::vector<std::uint8_t>& bytes)
-    {
-        if (bytes.size() > UINT32_MAX)
-            Fail(VK15_OUT_OF_MEMORY, "the input is too large");
-        Memory memory(vk15_mem_alloc(static_cast<std::uint32_t>(bytes.size())));
-        void* data = memory.handle_ != 0 ? vk15_mem_lock(memory.handle_) : nullptr;
-        if (data == nullptr)
-            Fail(VK15_OUT_OF_MEMORY, "no memory handle for the input");
-        if (!bytes.empty())
-            std::memcpy(data, bytes.data(), bytes.size());
-        vk15_mem_unlock(memory.handle_);
-        return memory;
-    }
-
-    Memory(Memory&& other) noexcept : handle_(other.handle_) { other.handle_ = 0; }
-
-private:
-    vk15_handle handle_ = 0;
+    Handle,
+    File,
+    Pointer,
 };
 
-std::vector<std::uint8_t> ReadFile(const std::string& path)
+enum class OutputKind
 {
-    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
-    if (fd < 0)
-        Fail(VK15_READ_FAILED, "cannot open " + path + ": " + std::strerror(errno));
-    std::vector<std::uint8_t> bytes;
-    struct stat status = {};
-    if (::fstat(fd, &status) == 0 && S_ISREG(status.st_mode))
-        bytes.reserve(static_cast<std::size_t>(status.st_size));
-    std::uint8_t chunk[65536];
-    for (;;) {
-        const ssize_t got = ::read(fd, chunk, sizeof chunk);
-        if (got < 0 && errno == EINTR)
-            continue;
-        if (got < 0) {
-            const int error = errno;
-            ::close(fd);
-            Fail(VK15_READ_FAILED, "cannot read " + path + ": " + std::strerror(error));
-        }
-        if (got == 0)
-            break;
-        bytes.insert(bytes.end(), chunk, chunk + got);
+    Handle,
+    File,
+};
+
+struct Settings
+{
+    std::uint32_t hostVersion = kDefaultHostVersion;
+    InputKind input = InputKind::Handle;
+    OutputKind output = OutputKind::Handle;
+};
+
+// Imports the package at `path`, passed the way the settings ask.
+Memory Import(const std::string& path, const Settings& settings)
+{
+    std::uint32_t versionWord = settings.hostVersion;
+    std::uint16_t result = VK15_GENERAL;
+    switch (settings.input) {
+    case InputKind::Handle: {
+        const Memory input = Memory::FromBytes(host::ReadWholeFile(path));
+        result = host::LoadFilter().import(input.Get(), VK15_NO_FILE, nullptr, &versionWord, nullptr, 0);
+        break;
     }
-    ::close(fd);
-    return bytes;
-}
-
-// An existing target keeps its permissions; a new one gets those that the umask allows.
-mode_t OutputMode(const std::string& path)
-{
-    struct stat status = {};
-    if (::stat(path.c_str(), &status) == 0)
-        return status.st_mode & 07777;
-    const mode_t mask = ::umask(0);
-    ::umask(mask);
-    return 0666 & ~mask;
-}
-
-// Writes a temporary file beside the target and renames it, so that a failure leaves no partial
-// file and an existing target as it was.
-void WriteFileAtomically(const std::string& path, const std::vector<std::uint8_t>& bytes)
-{
-    std::string temporary = path + ".XXXXXX";
-    const int fd = ::mkstemp(temporary.data());
-    if (fd < 0)
-        Fail(VK15_WRITE_FAILED, "cannot create a file beside " + path + ": " + std::strerror(errno));
-    std::size_t done = 0;
-    bool ok = true;
-    while (ok && done < bytes.size()) {
-        const ssize_t put = ::write(fd, bytes.data() + done, bytes.size() - done);
-        if (put < 0 && errno == EINTR)
-            continue;
-        ok = put > 0;
-        if (ok)
-            done += static_cast<std::size_t>(put);
+    case InputKind::File: {
+        const host::InputFile input(path);
+        result = host::LoadFilter().import(vk15_handle{}, input.Handle(), nullptr, &versionWord, nullptr, 0);
+        break;
     }
-    const int error = errno;
-    ok = ::fchmod(fd, OutputMode(path)) == 0 && ok;
-    ok = ::close(fd) == 0 && ok;
-    if (!ok || ::rename(temporary.c_str(), path.c_str()) != 0) {
-        const int renameError = errno;
-        ::unlink(temporary.c_str());
-        Fail(VK15_WRITE_FAILED, "cannot write " + path + ": " + std::strerror(ok ? renameError : error));
+    case InputKind::Pointer: {
+        const host::PointerInput input(host::ReadWholeFile(path));
+        result =
+            host::LoadFilter().import(vk15_handle{}, VK15_NO_FILE, input.Data(), &versionWord, nullptr, 0);
+        break;
     }
+    }
+    CheckResult("import", result);
+    return Memory::FromVersionWord(versionWord);
 }
 
-Memory Import(const std::vector<std::uint8_t>& package, std::uint32_t hostVersion)
+// Exports the host stream into the file at `path`.
+void Export(const Memory& hostStream, const std::string& path, const Settings& settings)
 {
-    Memory input = Memory::FromBytes(package);
-    std::uint32_t versionWord = hostVersion;
-    CheckResult("import", QZ_Import(input.Get(), VK15_NO_FILE, nullptr, &versionWord, nullptr, 0));
-    return Memory(versionWord);
-}
-
-std::vector<std::uint8_t> Export(const Memory& hostStream)
-{
-    Memory output;
     std::uint32_t size = 0;
-    CheckResult("export", QZ_Export(hostStream.Get(), VK15_NO_FILE, output.Out(), nullptr, &size));
-    return output.Bytes(size);
+    if (settings.output == OutputKind::File) {
+        host::OutputFile output(path);
+        CheckResult("export", host::LoadFilter().exportPackage(hostStream.Get(), output.Handle(), nullptr,
+                                                               nullptr, &size));
+        output.Commit();
+        return;
+    }
+    Memory output;
+    CheckResult("export", host::LoadFilter().exportPackage(hostStream.Get(), VK15_NO_FILE, output.Out(),
+                                                           nullptr, &size));
+    host::WriteFileAtomically(path, output.Bytes(size));
 }
 
 void PrintInfo()
 {
     vk15_filter_info info = {};
     info.size = sizeof info;
-    GetFilterInfo(&info);
+    host::LoadFilter().getFilterInfo(&info);
     std::printf("record size      %u\n", static_cast<unsigned>(info.size));
     std::printf("lowest version   %u\n", static_cast<unsigned>(info.lowestVersion));
     std::printf("highest version  %u\n", static_cast<unsigned>(info.highestVersion));
@@ -238,20 +162,40 @@ int Usage(const char* problem)
 int main(int argc, char** argv)
 {
     std::vector<std::string> words;
-    std::uint32_t hostVersion = kDefaultHostVersion;
+    Settings settings;
     for (int i = 1; i < argc; ++i) {
         const std::string argument = argv[i];
         if (argument == "--help" || argument == "-h") {
             std::fputs(kUsage, stdout);
             return 0;
         }
+        const bool takesValue =
+            argument == "--host-version" || argument == "--input" || argument == "--output";
+        if (takesValue && i + 1 == argc)
+            return Usage((argument + " needs a value").c_str());
         if (argument == "--host-version") {
-            if (i + 1 == argc)
-                return Usage("--host-version needs a number");
             const auto version = ParseVersion(argv[++i]);
             if (!version)
                 return Usage("--host-version needs a number from 0 to 65535");
-            hostVersion = *version;
+            settings.hostVersion = *version;
+        } else if (argument == "--input") {
+            const std::string kind = argv[++i];
+            if (kind == "handle")
+                settings.input = InputKind::Handle;
+            else if (kind == "file")
+                settings.input = InputKind::File;
+            else if (kind == "pointer")
+                settings.input = InputKind::Pointer;
+            else
+                return Usage("--input is handle, file or pointer");
+        } else if (argument == "--output") {
+            const std::string kind = argv[++i];
+            if (kind == "handle")
+                settings.output = OutputKind::Handle;
+            else if (kind == "file")
+                settings.output = OutputKind::File;
+            else
+                return Usage("--output is handle or file");
         } else if (argument.starts_with("--")) {
             return Usage(("unknown option " + argument).c_str());
         } else {
@@ -271,14 +215,14 @@ int main(int argc, char** argv)
         if (command == "info") {
             PrintInfo();
         } else if (command == "import") {
-            const Memory hostStream = Import(ReadFile(words[1]), hostVersion);
-            WriteFileAtomically(words[2], hostStream.Bytes());
+            const Memory hostStream = Import(words[1], settings);
+            host::WriteFileAtomically(words[2], hostStream.Bytes());
         } else if (command == "export") {
-            const Memory hostStream = Memory::FromBytes(ReadFile(words[1]));
-            WriteFileAtomically(words[2], Export(hostStream));
+            const Memory hostStream = Memory::FromBytes(host::ReadWholeFile(words[1]));
+            Export(hostStream, words[2], settings);
         } else {
-            const Memory hostStream = Import(ReadFile(words[1]), hostVersion);
-            WriteFileAtomically(words[2], Export(hostStream));
+            const Memory hostStream = Import(words[1], settings);
+            Export(hostStream, words[2], settings);
         }
     } catch (const Failure& failure) {
         return failure.status;

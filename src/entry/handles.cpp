@@ -2,6 +2,7 @@
 #include "vk15_dox_handles.h"
 
 #include "platform/memory.h"
+#include "platform/window.h"
 
 extern "C" {
 
@@ -38,6 +39,12 @@ VK15_API vk15_handle vk15_file_from_fd(int fd)
 VK15_API int vk15_file_release(vk15_handle file)
 {
     return platform::FileRelease(file) ? 0 : -1;
+}
+
+VK15_API void vk15_set_window_handler(vk15_is_window_fn is_window, vk15_send_message_fn send_message,
+                                      void* context)
+{
+    platform::SetWindowHandler(platform::WindowHandler{is_window, send_message, context});
 }
 
 } // extern "C"

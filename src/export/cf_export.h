@@ -5,6 +5,8 @@
 #pragma once
 
 #include "export/document.h"
+#include "export/drawings/objects.h"
+#include "export/fields/mark_state.h"
 #include "export/properties.h"
 #include "export/run_state.h"
 #include "export/sections.h"
@@ -131,10 +133,33 @@ public:
 
     // ---- Fields, bookmarks and hyperlinks (marks.cpp) ----
 
+    // The current block's mark records, indexed by id and kind; raises 9 for a damaged record.
     void CollectMarks();
+    // Begins the open mark (the walk's openMarkId and openMarkKind) in the paragraph.
     void BeginMark(CFXmlNode& paragraph);
+    // Ends it: a bookmark's end, or a field's end run.
     void EndMark(CFXmlNode& paragraph);
+    const ExportMarkState& Marks() const { return marks_; }
 
+private:
+    // A run holding a w:fldChar of the type; null for an end when no field is open.
+    CFXmlNode* WriteFieldBegin(CFXmlNode& paragraph, FieldCharType which);
+    void WriteFieldSeparate(CFXmlNode& paragraph);
+    // A run holding the instruction between two spaces; false for an empty instruction.
+    bool WriteInstrText(CFXmlNode& paragraph, std::u16string_view instruction);
+    void WriteBookmarkStart(CFXmlNode& paragraph, const BlockMark& mark);
+    void WriteHyperlinkField(CFXmlNode& paragraph, const BlockMark& mark);
+    void WriteFieldMark(CFXmlNode& paragraph, const BlockMark& mark);
+    void WriteFormField(CFXmlNode& paragraph, const BlockMark& mark);
+    bool WriteFormFieldBegin(CFXmlNode& paragraph, std::u16string_view record);
+    void WriteFfData(CFXmlNode& fldChar, std::u16string_view record);
+    void WriteOtherField(CFXmlNode& paragraph, const BlockMark& mark);
+    // The exporter that numbers bookmarks and keeps their names: the document's.
+    ExportMarkState& DocumentMarks() { return Top().marks_; }
+
+    ExportMarkState marks_;
+
+public:
     // ---- Pictures and embedded objects (objects.cpp) ----
 
     void WriteMedia();
@@ -148,7 +173,44 @@ public:
     bool HasBackgroundFrame() const;
     void WriteBackgroundFrame(CFXmlNode& paragraph);
     void FreeObjects();
+    const ExportObjectState& Objects() const { return objects_; }
 
+private:
+    // The block's inline items (or floating records) as records of `list`, with their parts. A
+    // frame's own floating objects are not kept.
+    void WriteMediaParts(const CFTextBlock& block, ExportObjectList& list, TextRange range, bool floating,
+                         bool nested);
+    // The record of one inline item or floating record, with its parts.
+    void MakeObjectRecord(ExportObject& record, std::uint32_t kind, std::span<const std::uint8_t> payload,
+                          bool nested);
+    void MakePictureRecord(ExportObject& record, std::span<const std::uint8_t> payload);
+    // A frame's settings record gives its insets, line and fill; only the page background may
+    // lack one.
+    void MakeFrameRecord(ExportObject& record, std::span<const std::uint8_t> payload, bool needsSettings);
+    // The object part and its preview part of an archived embedded object.
+    bool ConvertOleObject(std::span<const std::uint8_t> storage, ExportObject& record);
+    void FindBackgroundFrame();
+    // The list the walk takes its next record from.
+    ExportObjectList& ObjectListOf(std::uint32_t storyKind, bool floating);
+    ExportObjectCounters& ObjectCounters() { return Top().objects_.counters; }
+    // The relationship from the part that holds `node` to a target, unless that part has one with
+    // the id already; false when it cannot be made.
+    bool EnsureRelationship(CFXmlNode& node, const CFUri& target, RelationshipType type, std::uint32_t id);
+
+    bool WritePicture(CFXmlNode& paragraph, ExportObject& record);
+    bool WriteOleObject(CFXmlNode& paragraph, ExportObject& record);
+    // The v:textbox of a new text-box shape; null when nothing could be written.
+    CFXmlNode* WriteTextBox(CFXmlNode& paragraph, ExportObject& record, std::uint32_t lineWidth,
+                            std::uint32_t fillColour);
+    void WriteFrameText(CFXmlNode& textBox, ExportObject& frame, std::uint32_t frameKind);
+    void WriteOleShapetype(CFXmlNode& node);
+    std::u16string MakeVmlStyle(const ExportObject& record, std::int32_t width, std::int32_t height,
+                                std::int32_t x, std::int32_t y, bool textBox);
+    void WriteOleFallbackBox(CFXmlNode& paragraph, ExportObject& record);
+
+    ExportObjectState objects_;
+
+public:
     // ---- Styles and numbering (styles/) ----
 
     // /word/styles.xml from the named records; also gives each record its id, normalised

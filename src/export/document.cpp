@@ -353,6 +353,17 @@ void CFExport::WriteCharacters(BlockWalk& walk, ParagraphWalk& paragraph)
     const auto runs = walk.block.Runs();
     std::u16string& pending = walk_.pending;
     CFXmlNode& p = *paragraph.p;
+    // The open mark ends where the current run's mark differs, and the run's mark begins.
+    const auto followRunMark = [&] {
+        if (walk_.run.markId == walk_.openMarkId)
+            return;
+        if (walk_.openMarkId != 0)
+            EndMark(p);
+        walk_.openMarkId = walk_.run.markId;
+        walk_.openMarkKind = walk_.run.markKind;
+        if (walk_.openMarkId != 0)
+            BeginMark(p);
+    };
     for (;;) {
         while (paragraph.runStartsApply && walk.position == walk.nextRunStart) {
             if (paragraph.cut && walk.position == paragraph.end)
@@ -365,14 +376,7 @@ void CFExport::WriteCharacters(BlockWalk& walk, ParagraphWalk& paragraph)
             FlushText(&p, pending, nullptr);
             SelectRunFormat(walk.runIndex++);
             walk.nextRunStart = std::uint32_t{walk_.run.start} + walk_.run.length;
-            if (walk_.run.markId != walk_.openMarkId) {
-                if (walk_.openMarkId != 0)
-                    EndMark(p);
-                walk_.openMarkId = walk_.run.markId;
-                walk_.openMarkKind = walk_.run.markKind;
-                if (walk_.openMarkId != 0)
-                    BeginMark(p);
-            }
+            followRunMark();
         }
         AdvanceTableCell(walk.container, walk.position);
         walk.nextTableStart = NextTableStart();
@@ -381,6 +385,9 @@ void CFExport::WriteCharacters(BlockWalk& walk, ParagraphWalk& paragraph)
         ++walk.position;
         if (walk.position > paragraph.end)
             return;
+        // A run that goes on from the paragraph before brings its mark back with its first character.
+        if (walk.runIndex != 0)
+            followRunMark();
 
         if (HasFlag(run_.flags, ExportFlag::FieldResultHidden)) {
             if (c < kControlChars.size() && kControlChars[c].role == ControlRole::Object)

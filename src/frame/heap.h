@@ -26,3 +26,15 @@ void HeapDelete(void* block) noexcept;
 void* HeapNewAligned(std::size_t size, std::size_t alignment);
 void* HeapAllocAlignedSafe(std::size_t size, std::size_t alignment) noexcept;
 void HeapDeleteAligned(void* block) noexcept;
+
+// ---- Counting and failing allocations, for tests ----
+//
+// While counting, every allocation of the heap (operator new and the calls above alike) is
+// numbered from 1, and the one numbered `failAt` gives null, or std::bad_alloc through HeapNew;
+// 0 fails none. Allocations that are not counted take the same path as before, so the shipped
+// library pays nothing for this. Counting is process-wide: a test counts one conversion at a time.
+void HeapStartCounting(std::uint64_t failAt) noexcept;
+// Stops counting; returns the number of allocations counted (the failed one included).
+std::uint64_t HeapStopCounting() noexcept;
+// Whether the allocation chosen by HeapStartCounting has been failed.
+bool HeapCountedFailureHappened() noexcept;

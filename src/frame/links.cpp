@@ -187,7 +187,10 @@ void ParseLink(std::u16string& text, LinkRecord& record, std::uint32_t parseFlag
     if ((parseFlags & ParseKeep) != 0)
         record.flags |= kLinkKept;
 
-    const std::size_t hash = text.find(u'#');
+    const bool filePath = text.size() >= 2 && ((text[1] == u':' && IsAsciiLetter(text[0])) ||
+                                               (text[0] == u'\\' && text[1] == u'\\'));
+    const std::size_t hash =
+        filePath && (parseFlags & ParseHashInFilePath) != 0 ? std::u16string::npos : text.find(u'#');
     if (hash != std::u16string::npos) {
         if (hash + 1 == text.size()) {
             text.pop_back();
@@ -253,6 +256,16 @@ void ParseLink(std::u16string& text, LinkRecord& record, std::uint32_t parseFlag
     }
     if ((parseFlags & ParseFolder) != 0)
         MakeFolder(text, record, parseFlags);
+}
+
+LinkKind FileUrlToPath(std::u16string& text, const LinkRecord& record)
+{
+    if (record.kind != LinkKind::Url || (record.flags & kLinkFileScheme) == 0 ||
+        record.fileKind == LinkFileKind::None || record.pathStart > text.size())
+        return record.kind;
+    text.erase(0, record.pathStart);
+    PercentDecode(text);
+    return record.fileKind == LinkFileKind::DrivePath ? LinkKind::DrivePath : LinkKind::UncPath;
 }
 
 namespace {

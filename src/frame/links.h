@@ -32,6 +32,9 @@ enum ParseLinkFlags : std::uint32_t
     ParseFolder = 1,          // refuse relative paths; the result names a folder
     ParseKeepLastSegment = 2, // with ParseFolder: the last segment is a folder too
     ParseKeep = 16,           // sets kLinkKept
+    // In a drive or UNC path "#" is an ordinary character, not the start of a fragment: for the
+    // host's own folders, where C:\C#\docs is a plain name.
+    ParseHashInFilePath = 32,
 };
 
 // Positions are indexes of UTF-16 units in the rewritten text; 0 means that the part is absent.
@@ -58,6 +61,10 @@ static_assert(sizeof(LinkRecord) == 60);
 // Fills the record from the text, which it may rewrite: backslashes become slashes, a missing
 // separator is inserted, an empty query or fragment marker is removed.
 void ParseLink(std::u16string& text, LinkRecord& record, std::uint32_t parseFlags);
+// A file URL whose path is a drive or UNC path becomes that path, cut where the parsed path
+// begins (so "file:/C:/x" and "file://localhost/C:/x" both give "C:/x") and percent-decoded.
+// Returns the kind of the text as it now stands.
+LinkKind FileUrlToPath(std::u16string& text, const LinkRecord& record);
 // Removes "." and ".." segments.
 void NormalizePath(std::u16string& path);
 // Undoes percent-encoding, one unit for each "%XX" (no UTF-8 decoding). "%00" stays encoded.

@@ -167,17 +167,11 @@ std::u16string BasePathOfDocument(std::u16string_view documentPath)
 {
     std::u16string path(documentPath);
     LinkRecord link;
-    ParseLink(path, link, ParseFolder | ParseKeepLastSegment);
+    // The host's own path: a "#" in a folder name is part of the name.
+    ParseLink(path, link, ParseFolder | ParseKeepLastSegment | ParseHashInFilePath);
     if (link.kind == LinkKind::None)
         return {};
-    auto kind = link.kind;
-    if (kind == LinkKind::Url && (link.flags & kLinkFileScheme) != 0 &&
-        (link.fileKind == LinkFileKind::DrivePath || link.fileKind == LinkFileKind::UncPath)) {
-        // "file:///" and the path it names.
-        path.erase(0, std::min<std::size_t>(8, path.size()));
-        PercentDecode(path);
-        kind = link.fileKind == LinkFileKind::DrivePath ? LinkKind::DrivePath : LinkKind::UncPath;
-    }
+    const LinkKind kind = FileUrlToPath(path, link);
     if (kind == LinkKind::DrivePath || kind == LinkKind::UncPath)
         std::replace(path.begin(), path.end(), u'/', u'\\');
     return path;

@@ -479,6 +479,17 @@ std::uint32_t CFStory::RunIndexOfMark(std::uint32_t id) const
     return 0;
 }
 
+void CFStory::SetLastRunMark(std::uint32_t id, std::uint8_t state, std::uint8_t kind)
+{
+    if (runs_.empty() || runs_.back().key.markId != 0)
+        return;
+    StoryRunKey& key = runs_.back().key;
+    key.markId = id;
+    key.markState = state;
+    key.markKind = kind;
+    NoteRunMark(runs_.size() - 1);
+}
+
 void CFStory::CopyMarksOfId(std::uint32_t id, StoryMarkBuffer& plain, StoryMarkBuffer& other) const
 {
     const_cast<CFStory*>(this)->FlushMarkOrder();

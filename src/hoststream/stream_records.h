@@ -122,7 +122,7 @@ struct DocumentSettingsHead
     Le16 borderWidth; // 0 in a document; a text box's stroke weight in a nested stream
     Le16 stringCount;
     Le32 stringBytes;
-    std::uint8_t reserved42[6];
+    std::uint8_t reserved42[6] = {};
 };
 static_assert(sizeof(DocumentSettingsHead) == 48);
 

@@ -3,6 +3,7 @@
 
 #include "frame/error.h"
 #include "frame/host_memory.h"
+#include "platform/window.h"
 #include "vk15_dox.h"
 
 #include <cstring>
@@ -36,11 +37,10 @@ void Store32(std::uint8_t* at, std::uint32_t value)
 }
 
 // Whether the window that the options record names is one of the host's live windows, the
-// only kind worth measuring text boxes with. The platform layer has no window call yet, so no
-// window is taken.
-bool IsHostWindow(std::uint32_t /*window*/)
+// only kind worth measuring text boxes with.
+bool IsHostWindow(std::uint32_t window)
 {
-    return false;
+    return platform::IsWindow(window);
 }
 
 } // namespace
@@ -188,11 +188,7 @@ void CFImport::Run()
 }
 
 // The steps that the readers still to come fill; until then each leaves the defaults.
-void CFImport::InitFieldFilter() {}
-
 void CFImport::AddDefaultFormatRecord() {}
-
-void CFImport::InitBasePath() {}
 
 void CFImport::WriteBackOptions()
 {

@@ -10,6 +10,9 @@
 #include "hoststream/story.h"
 #include "import/attributes.h"
 #include "import/capture.h"
+#include "import/drawings/floating.h"
+#include "import/drawings/items.h"
+#include "import/fields/field_state.h"
 #include "import/output.h"
 #include "import/package_state.h"
 #include "import/parse_state.h"
@@ -54,10 +57,11 @@ public:
     void OpenInputMemory();
     // Refuses a compound file and anything that is no usable archive with BadInput.
     void LoadZip(std::span<const std::uint8_t> bytes);
-    // Steps of the run whose readers are still to come: until they are filled, fields are not
-    // filtered, no text box has a block list, and relative links have no base.
+    // Which fields the host keeps as field records (fields/instructions.cpp).
     void InitFieldFilter();
     void AddDefaultFormatRecord(); // the built-in empty block, first of the text-box block list
+    // Settles the link base and the document base once, before any story is read; the document
+    // base also becomes the document path of the settings (fields/links.cpp).
     void InitBasePath();
 
     std::uint16_t HostVersion() const { return run_.hostVersion; }
@@ -394,7 +398,7 @@ public:
     void BuildParaFormat();
     char16_t SelectCharFont(char16_t c);
     bool TableOpen() const { return tables_.Open(); }
-    bool FieldSuppressesText() const { return false; }
+    bool FieldSuppressesText() const;
     void OnTableContent();
     void OnRowContent();
     bool IsTableContainer() const;
@@ -406,17 +410,218 @@ public:
     // Empties the list import's level context and its runs of list paragraphs.
     void ClearListCounters();
     ListCounterState& ListCounters() { return text_.lists; }
-    void ClearOpenFields() {}
+    void ClearOpenFields();
     void OnFldSimple();
     void OnHyperlink();
-    void OnFldChar() {}
-    void OnBookmarkStart() {}
-    void OnBookmarkEnd() {}
-    void OnDrawing() {}
-    void OnPict() {}
-    void OnObject() {}
+    void OnFldChar();
+    void OnBookmarkStart();
+    void OnBookmarkEnd();
     // The paragraph counter at the end of the cell being read, 0 when there is none.
     std::uint32_t CurrentCellEnd() const;
+
+    // ---- Drawings (drawings/*.cpp) ----
+    //
+    // w:drawing, w:pict and w:object of any story. Every picture, shape, group and text box becomes
+    // a DrawingObject of Drawings(); inline pictures become an object character with an item in
+    // the story's item list, floating ones an anchor in the story, laid out when the output is
+    // assembled. The lists are addressed by index only: they grow while text boxes are read.
+
+    // The record operations and the object list (drawing_model.cpp).
+    // Appends a default object below the current one and makes it current.
+    void BeginDrawingObject(bool group);
+    // The end of the current object's element: ignored ids, inline placement, wrap and fill.
+    void FinishDrawingObject();
+    // 1-based index of the first object (or embedded-object entry) with this id; 0 for none.
+    std::uint32_t DrawingObjectIndex(std::u16string_view id) const;
+    std::uint32_t OleEntryIndex(std::u16string_view id) const;
+    // The part's content type: its Override, else the Default of its extension; kNoId for none.
+    ContentTypeIndex PartContentTypeIndex(std::u16string_view partName);
+    // Empties the objects, the current story's items and anchors, the text-box blocks and the
+    // anchored items. The output assembly calls it once every story is written.
+    void ClearDrawingLists();
+
+    // DrawingML (drawingml.cpp).
+    void OnDrawing();
+    void OnDrawingChild();
+    void OnAnchorChild();
+    void OnInlineChild();
+    void OnDocPr();
+    void OnHlinkClick();
+    void OnFrameLocks();
+    void OnPicLocks();
+    void OnGraphic();
+    void OnGraphicData();
+    void OnPicChild();
+    void OnNvPicPr();
+    void OnBlipFill();
+    void OnPositionHChild();
+    void OnPositionVChild();
+    void EndPositionText();
+    void OnAnchorEnd();
+    void OnInlineEnd();
+    // Which targets a picture relationship may have.
+    enum class PictureRel
+    {
+        Embedded,
+        Linked,
+        Either,
+    };
+    // The current attribute as a picture relationship of the current part into the current item:
+    // an internal image part becomes its part name, an external target its link name.
+    bool ResolvePictureRel(PictureRel mode);
+    // An external picture target: "Unknown Format" is kept as it is, any other is resolved.
+    void SetPictureLink(std::u16string_view target);
+    // The object character with a copy of `item` in the story's item list; a non-empty
+    // `hyperlink` makes a link of the character unless a link is open already.
+    void AppendInlineObject(const ImportObjectItem& item, std::u16string_view hyperlink);
+
+    // VML (vml.cpp).
+    void OnPict();
+    void OnObject();
+    void BeginVmlContainer();
+    void OnVmlChild();
+    void OnVmlGroupChild();
+    void OnVmlShapeChild();
+    void OnVmlShapeEnd();
+    void OnVmlGroupEnd();
+    void EndVmlContainer();
+    void OnTextBoxContent();
+    void OnShapetype();
+    void EndShapetype();
+    void OnVmlImage();
+    void OnImageData();
+    void OnOleObject();
+    void OnVmlGroup();
+    enum class VmlShapeVariant
+    {
+        Direct,  // a v:shape in its w:pict or w:object
+        InGroup, // a v:shape in a v:group
+        Rectangle,
+    };
+    void OnVmlShape(VmlShapeVariant variant);
+    void OnVmlTextBox(bool freeStanding);
+    void OnVmlFill();
+    // The current item joins the anchored items as the current object's (or shape type's) item.
+    void AddAnchoredItem();
+    // The content flag follows what the capture stored.
+    void SyncTextBoxFlag(DrawingObject& object);
+    // 1-based index of the embedded-object entry of this shape id made in the open container.
+    std::uint32_t ContainerOleEntryIndex(std::u16string_view id) const;
+    // Cuts every drawing list back to its size when the container began.
+    void TruncateToContainer(const VmlContainerMark& mark);
+    // The attribute readers of shapes, rectangles, shape types and groups; each returns whether
+    // it knew the current attribute.
+    bool ReadVmlCommonAttribute();
+    bool ReadVmlShapeAttribute();
+    bool ReadVmlFillAttribute();
+    void ApplyShapetype(std::u16string_view reference);
+    void TestIgnoreId();
+    void ReadInsets(std::u16string_view value);
+    void ReadCoordPair(std::u16string_view value, bool size);
+    void ParseVmlStyle(std::u16string_view style);
+
+    // Picture and object items (defined with the items): completes the current item from its
+    // package part at the end of a picture element. An item without bytes, link or embedded
+    // object is named "Unknown Format".
+    void LoadPicturePart();
+
+    // ---- OLE storage and metafiles (drawings/ole_storage.cpp) ----
+
+    // Makes the item's embedded object into one storage that caches the item's preview as a
+    // metafile presentation. Returns 0, leaving the item a picture, when the object cannot be had;
+    // else the item is kind OleStorage, holds the storage bytes, and the result is their length
+    // plus the 58 bytes of the archive around them.
+    std::uint32_t BuildOleStorage(ImportObjectItem& item);
+
+    // ---- Picture items and floating objects (drawings/items.cpp, drawings/floating.cpp,
+    // drawings/text_box_stream.cpp) ----
+    //
+    // Inline items become object items of the block that holds their U+0001. Floating objects are
+    // laid out against the written block of their anchor and become its object records; a text
+    // box carries its story as a nested host stream, which the host window may measure.
+
+    // The bytes that WriteObjectItem writes for the item, its head included; the embedded
+    // object's storage is built here, so this runs once before WriteObjectItem. Every item gets
+    // bytes: one without picture, link or storage is written as the link "Unknown Format".
+    std::uint32_t SizeObjectItem(ImportObjectItem& item, ItemHead head);
+    // Writes exactly the sized bytes. With the floating head the destination is the object
+    // record that the layout has filled; the item completes its kind, scales, flags and payload.
+    void WriteObjectItem(ImportObjectItem& item, std::span<std::uint8_t> destination, ItemHead head);
+    // The story writer's calls, over the inline items of one block.
+    ObjectItemsSize SizeObjectItems(std::span<std::unique_ptr<StoryInlineItem>> items);
+    void WriteObjectItems(std::span<std::uint8_t> destination,
+                          std::span<std::unique_ptr<StoryInlineItem>> items);
+
+    // Lays out and writes the floating objects anchored in the record's block, then forgets its
+    // anchors. The block's additions are made at once.
+    void LayoutDrawingObjects(TextBlockRecord& record);
+    // Absolute positions, placement and anchor positions of the record's anchored objects.
+    void ComputeAnchorPositions(TextBlockRecord& record, const CFTextBlock& block);
+    // Writes the members of a group; returns how many were written.
+    std::uint32_t LayoutGroup(std::uint32_t group);
+    bool WritePictureObject(std::uint32_t object);
+    bool WriteTextBoxObject(std::uint32_t object);
+    // Grows the text box's frame to fit its text, as the host window measures it.
+    void MeasureTextBox(DrawingObject& object);
+    // The text box's nested stream: its blocks, then a compact settings record with the box's
+    // insets, fill and border. Sized first, then written into the stream block.
+    std::uint32_t TextBoxStreamSize(const DrawingObject& object) const;
+    void WriteTextBoxStream(const DrawingObject& object, std::span<std::uint8_t> out) const;
+
+    // ---- Fields, bookmarks, hyperlinks and link targets (fields/*.cpp) ----
+    //
+    // The host has no field codes and no ranges in its text: it attaches marks to runs. While a
+    // mark is open every run committed carries it. Fields nest on a stack; while any open field
+    // gathers its instruction, no text reaches the story.
+
+    // Rewrites a hyperlink or picture target against the bases; `options` are ParseLink flags
+    // plus kResolveDecodeDrivePath. Returns 0 when the target is empty afterwards, else its length.
+    std::uint32_t ResolveLinkTarget(std::u16string& target, std::uint32_t options);
+
+    void OnFldCharChild(); // w:ffData
+    void OnInstrText();    // w:instrText of a run
+    void OnInstrTextChars(std::u16string_view text);
+    // Instruction text of the innermost field; nothing when no field is open.
+    void AppendFieldText(std::u16string_view text);
+    void OnFldSimpleChild(); // w:fldData is skipped, the rest is paragraph content
+    void EndFldSimple();
+    void EndHyperlink();
+    // Opens a field in `phase`; false when it lies inside a suppressed field.
+    bool PushField(FieldPhase phase);
+    // Closes the innermost field, attaching its mark to a run first.
+    void PopField();
+    PendingField* InnermostField() { return fields_.fields.Innermost(); }
+    const PendingField* InnermostField() const { return fields_.fields.Innermost(); }
+    // A new mark id becomes the open mark.
+    std::uint32_t OpenNewMark(MarkKind kind);
+    // Adds a mark record with UTF-16 text data and its NUL.
+    void AddTextMark(std::uint32_t id, MarkKind kind, std::u16string_view text);
+    // The open mark reaches a run even when the text under it is empty.
+    void AttachOpenMarkToRun();
+    // Drops a mark from the story, its records with it; the id is handed out again when it was
+    // the last one of this story.
+    void DeleteMark(std::uint32_t id);
+    std::uint32_t TakeNamedMark(std::u16string_view name);
+    // The page-number mark of a header or footer.
+    void InsertPageNumberMark(std::uint32_t numberFormat, bool isPageField);
+    const MarkState& Marks() const { return fields_.marks; }
+
+    // Field instructions (fields/instructions.cpp; InitFieldFilter is defined there too).
+    bool IsFieldEnabled(FieldId id) const;
+    void ParseFieldInstruction();
+    std::uint32_t FieldNumberFormat(std::u16string_view arguments, std::uint32_t sectionFormat) const;
+    void ParseSymbolField(std::u16string_view arguments);
+    // The field record of the innermost field, as a kind-7 mark under the open mark.
+    void BuildFieldRecord(FieldId id, std::u16string_view arguments);
+    // A HYPERLINK instruction as a link mark; false when it makes none.
+    bool ParseHyperlinkField(std::u16string_view arguments);
+
+    // Form fields (fields/form_fields.cpp): w:ffData into the one CFFieldData.
+    void OnFfDataChild();
+    void OnCheckBoxChild();
+    void OnTextInputChild();
+    void OnDdListChild();
+    const CFFieldData& FormFieldData() const { return fields_.formData; }
 
     // ---- Tables (tables/*.cpp) ----
     //
@@ -668,11 +873,13 @@ private:
     CFStory mainStory_{storyOwner_};
     CFStory* story_ = &mainStory_;
     TextState text_;
+    FieldsState fields_;
     StyleState styles_;
     ListState lists_;
     PropertyTokens stream_;
     FontState fonts_;
     DrawingList drawings_;
+    FloatingState floating_;
     CFTableList tables_;
     TablePropsReader tableReader_;
 

@@ -60,11 +60,17 @@ void CFImport::WriteOutput()
 {
     ClearStoryTables();
     std::uint64_t blockBytes = 0;
-    for (const TextBlockRecord& block : blocks_)
+    for (TextBlockRecord& block : blocks_) {
+        // Floating objects go into the block that anchors them, which grows.
+        LayoutDrawingObjects(block);
         blockBytes += block.bytes.Size();
+    }
     const std::uint16_t blockCount = Fits16(blocks_.size());
     const std::uint16_t sectionCount = Fits16(sections_.records.size());
     const std::uint32_t sectionBytes = ComputeSectionsSize();
+    // Every object has been written into its block.
+    ClearDrawingLists();
+    drawings_.oleEntries.clear();
 
     // Header, blocks, the reserved word, the settings record with its size word, the section
     // count and the section entries: every byte of the block is written.
@@ -117,9 +123,10 @@ std::uint32_t CFImport::ComputeSectionsSize()
         std::uint16_t kinds = static_cast<std::uint16_t>(header.contentKinds & ~kStoryKinds);
         std::uint64_t entry = sizeof(SectionHeader);
         for (const EntryStory& story : kEntryStories) {
-            const std::vector<TextBlockRecord>& blocks = section.subStreams[story.slot];
+            std::vector<TextBlockRecord>& blocks = section.subStreams[story.slot];
             if (blocks.empty())
                 continue;
+            LayoutDrawingObjects(blocks.front());
             kinds |= story.kind;
             entry += blocks.front().bytes.Size();
         }

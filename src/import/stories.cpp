@@ -41,9 +41,6 @@ const SlotInfo* InfoOf(SectionSlot slot)
     return nullptr; // the even-page slots
 }
 
-// AnchorRecord::flags: the object has been written or dropped.
-constexpr std::uint32_t kAnchorDone = 0x1;
-
 std::int32_t ClampToInt32(std::int64_t v)
 {
     return static_cast<std::int32_t>(std::clamp<std::int64_t>(v, std::numeric_limits<std::int32_t>::min(),

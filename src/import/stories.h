@@ -4,6 +4,7 @@
 
 #include "hoststream/story.h"
 #include "import/capture.h"
+#include "import/drawings/drawing_model.h"
 #include "import/package_state.h"
 #include "import/section_records.h"
 #include "import/text/value_readers.h"
@@ -36,64 +37,13 @@ public:
     // The table model follows the story (tables/table_model.cpp).
     void OnStoryReset() override;
     void OnRangeDeleted(std::uint32_t first, std::uint32_t last) override;
+    // The inline items of a block (drawings/items.cpp).
+    ObjectItemsSize SizeObjectItems(std::span<std::unique_ptr<StoryInlineItem>> items) override;
+    void WriteObjectItems(std::span<std::uint8_t> destination,
+                          std::span<std::unique_ptr<StoryInlineItem>> items) override;
 
 private:
     CFImport& owner_;
-};
-
-// A drawing of a story as far as the stories are concerned: whether it holds a text box whose
-// content was captured, where that text may run, and where the text box's blocks went. The
-// drawing import makes one for every shape, picture and text box it meets.
-enum class DrawingFlag : std::uint32_t
-{
-    Group = 0x1,
-    Ignored = 0x8,           // dropped, never written
-    TextBoxContent = 0x8000, // `textBox` holds the captured content of its text box
-};
-
-struct DrawingObject
-{
-    std::uint32_t flags = 0x880; // stroked and filled
-    std::uint32_t shapeType = 0;
-    std::uint32_t level = 1; // 1 for an object without a parent
-    // 1-based into the text-box block list, and how many blocks the text box has there.
-    std::uint32_t firstTextBoxBlock = 0;
-    std::uint32_t textBoxBlockCount = 0;
-    std::int32_t left = 0; // the frame, twips
-    std::int32_t top = 0;
-    std::int32_t right = 0;
-    std::int32_t bottom = 0;
-    std::int32_t insetLeft = 144;
-    std::int32_t insetTop = 72;
-    std::int32_t insetRight = 144;
-    std::int32_t insetBottom = 72;
-    std::int32_t textWidth = 0; // what the text box's text may take
-    std::int32_t strokeWeight = 15;
-    CapturedText textBox;
-    std::size_t sectionIndex = 0; // the section in force where the object was begun
-
-    bool Has(DrawingFlag flag) const { return (flags & static_cast<std::uint32_t>(flag)) != 0; }
-    void Clear(DrawingFlag flag) { flags &= ~static_cast<std::uint32_t>(flag); }
-};
-
-// Shape types whose text box is kept even when it holds no text: a text box written on its
-// own, and the text-box shape.
-inline constexpr std::uint32_t kStandaloneTextBoxShape = 202;
-inline constexpr std::uint32_t kTextBoxShape = 24;
-
-// The drawings of all stories, kept until the output is written, and the blocks of their text
-// boxes.
-struct DrawingList
-{
-    std::vector<DrawingObject> objects;
-    std::uint32_t current = 0;      // 1-based; 0 when no object is current
-    std::uint32_t textBoxOwner = 0; // 1-based: the object whose text box is being read, else 0
-    std::vector<TextBlockRecord> textBoxBlocks;
-
-    DrawingObject* Current()
-    {
-        return current == 0 || current > objects.size() ? nullptr : &objects[current - 1];
-    }
 };
 
 struct StoryState

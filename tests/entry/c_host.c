@@ -24,6 +24,9 @@ size_t vk15_c_layout(size_t* values, size_t count)
         offsetof(vk15_filter_options, hostWindow),
         offsetof(vk15_filter_options, fieldNames),
         sizeof(vk15_handle),
+        sizeof(vk15_rect),
+        sizeof(vk15_minmaxinfo),
+        offsetof(vk15_minmaxinfo, minTrackSize),
     };
     const size_t n = sizeof layout / sizeof layout[0];
     memcpy(values, layout, (count < n ? count : n) * sizeof(size_t));

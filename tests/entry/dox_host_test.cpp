@@ -113,7 +113,8 @@ TEST_F(DoxHost, WrongUsageIs64)
 {
     for (const char* arguments :
          {"", "frobnicate", "import onlyone", "info extra", "import a b c", "import a b --host-version",
-          "import a b --host-version x", "--verbose info"}) {
+          "import a b --host-version x", "--verbose info", "import a b --input", "import a b --input disk",
+          "export a b --output pointer"}) {
         const Outcome outcome = Run(arguments);
         EXPECT_EQ(outcome.status, 64) << arguments;
         EXPECT_EQ(outcome.err.rfind("dox-host: ", 0), 0u) << arguments;
@@ -156,6 +157,34 @@ TEST_F(DoxHost, WriteFailureIs5)
     const Outcome failed = Run(Words({"import", Quoted(sample), Quoted(dir_ / "no" / "such" / "dir.bin")}));
     EXPECT_EQ(failed.status, 5);
     EXPECT_EQ(Files(), (std::vector<std::string>{"hello.bin"}));
+}
+
+TEST_F(DoxHost, EveryWayOfPassingThePackageGivesTheSameBytes)
+{
+    const fs::path sample = fs::path(VK15_SOURCE_DIR) / "samples" / "hello.docx";
+    ASSERT_TRUE(fs::exists(sample));
+    for (const char* input : {"handle", "file", "pointer"}) {
+        const fs::path out = dir_ / (std::string(input) + ".bin");
+        const Outcome imported = Run(Words({"import", "--input", input, Quoted(sample), Quoted(out)}));
+        ASSERT_EQ(imported.status, 0) << input << ": " << imported.err;
+    }
+    const std::string stream = ReadText(dir_ / "handle.bin");
+    EXPECT_FALSE(stream.empty());
+    EXPECT_EQ(ReadText(dir_ / "file.bin"), stream);
+    EXPECT_EQ(ReadText(dir_ / "pointer.bin"), stream);
+
+    for (const char* output : {"handle", "file"}) {
+        const fs::path out = dir_ / (std::string(output) + ".docx");
+        const Outcome exported =
+            Run(Words({"export", "--output", output, Quoted(dir_ / "handle.bin"), Quoted(out)}));
+        ASSERT_EQ(exported.status, 0) << output << ": " << exported.err;
+    }
+    const std::string package = ReadText(dir_ / "handle.docx");
+    EXPECT_EQ(package.rfind("PK\x03\x04", 0), 0u);
+    EXPECT_EQ(ReadText(dir_ / "file.docx"), package);
+    // Nothing but the outputs is left behind.
+    EXPECT_EQ(Files(), (std::vector<std::string>{"file.bin", "file.docx", "handle.bin", "handle.docx",
+                                                 "pointer.bin"}));
 }
 
 } // namespace

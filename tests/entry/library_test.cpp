@@ -33,8 +33,9 @@ TEST(SharedLibrary, ExportsOnlyTheHostFunctions)
     }
     ASSERT_EQ(pclose(pipe), 0) << "nm must be able to read the library";
     const std::set<std::string> expected = {
-        "GetFilterInfo",  "QZ_Export",     "QZ_Import",     "vk15_file_from_fd", "vk15_file_release",
-        "vk15_mem_alloc", "vk15_mem_free", "vk15_mem_lock", "vk15_mem_size",     "vk15_mem_unlock",
+        "GetFilterInfo",           "QZ_Export",     "QZ_Import",     "vk15_file_from_fd", "vk15_file_release",
+        "vk15_mem_alloc",          "vk15_mem_free", "vk15_mem_lock", "vk15_mem_size",     "vk15_mem_unlock",
+        "vk15_set_window_handler",
     };
     EXPECT_EQ(exported, expected);
 }
@@ -69,6 +70,7 @@ TEST(SharedLibrary, HeadersServeAHostWrittenInC)
         56,  16,                                 // filter information: size, the four 16-bit fixed values
         450, 12, 20, 28, 36, 182, 194, 224, 254, // options: size, then fields by offset
         4,                                       // a handle
+        16,  40, 24,                             // the window's RECT and MINMAXINFO, its minimum track size
     };
     std::vector<std::size_t> fromC(expected.size() + 4, 0);
     ASSERT_EQ(vk15_c_layout(fromC.data(), fromC.size()), expected.size());

@@ -253,6 +253,11 @@ TEST(ExportSettings, BasePathOfTheDocument)
         // The path names the folder of relative links, so its last segment becomes a folder.
         {u"C:\\Docs", u"C:\\Docs\\"},
         {u"file:///C:/My%20Docs", u"C:\\My Docs\\"},
+        // A file URL is cut where its path begins, however its authority is written.
+        {u"file:/C:/x", u"C:\\x\\"},
+        {u"file://localhost/C:/x", u"C:\\x\\"},
+        // In the host's own folder a "#" is part of a name.
+        {u"C:\\C#\\docs", u"C:\\C#\\docs\\"},
         {u"http://host/a%20b/", u"http://host/a%20b/"},
         {u"Docs\\relative", u""},
         {u"", u""},

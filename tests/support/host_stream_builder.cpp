@@ -4,6 +4,7 @@
 #include <cstddef>
 #include <cstring>
 #include <stdexcept>
+#include <unordered_map>
 
 namespace {
 
@@ -170,6 +171,20 @@ TextBlockBuilder& TextBlockBuilder::Paragraph(std::initializer_list<HostRun> run
     return *this;
 }
 
+TextBlockBuilder& TextBlockBuilder::ContinuedParagraph(std::u16string_view text)
+{
+    if (runs_.empty())
+        return Paragraph(text);
+    Para para;
+    para.start = NextPosition();
+    text_ += text;
+    para.end = NextPosition();
+    text_.push_back(u'\n');
+    runs_.back().length = static_cast<std::uint16_t>(runs_.back().length + text.size() + 1);
+    paragraphs_.push_back(para);
+    return *this;
+}
+
 TextBlockBuilder& TextBlockBuilder::EmptyRun(std::uint16_t format, std::uint16_t markId)
 {
     runs_.push_back({format, NextPosition(), 0, markId});
@@ -290,6 +305,11 @@ std::vector<std::uint8_t> TextBlockBuilder::Build() const
     counts.markCount = Narrow16(copy.marks_.size());
     counts.flags = flags;
 
+    // A run carries its mark's kind, as the import's runs do.
+    std::unordered_map<std::uint16_t, MarkKind> markKinds;
+    for (const MarkEntry& mark : copy.marks_)
+        if (mark.kind != MarkKind::Plain)
+            markKinds.emplace(mark.id, mark.kind);
     for (const Run& item : copy.runs_) {
         auto& run = out.Emplace<RunRecord>();
         run.charFormatIndex = item.format;
@@ -298,6 +318,8 @@ std::vector<std::uint8_t> TextBlockBuilder::Build() const
         run.baselineOffset = item.baselineOffset;
         run.textColor = item.textColor;
         run.markId = item.markId;
+        if (const auto kind = markKinds.find(item.markId); item.markId != 0 && kind != markKinds.end())
+            run.markKind = static_cast<std::uint8_t>(kind->second);
         run.backColor = item.backColor;
     }
     for (const HostFont& font : copy.formats_) {

@@ -96,6 +96,9 @@ public:
     // last paragraph) joins the last run.
     TextBlockBuilder& Paragraph(std::u16string_view text, std::uint16_t format = 1);
     TextBlockBuilder& Paragraph(std::initializer_list<HostRun> runs);
+    // A paragraph whose characters continue the last run, its format and mark included, as a run
+    // that goes on past a paragraph mark does.
+    TextBlockBuilder& ContinuedParagraph(std::u16string_view text);
     // A run of no characters before the next run of the current paragraph.
     TextBlockBuilder& EmptyRun(std::uint16_t format, std::uint16_t markId = 0);
     // The style (1-based host style) of the paragraph added last; gives the block its paragraph
@@ -109,7 +112,7 @@ public:
 
     // A section reference; positions are 1-based in the block's text.
     TextBlockBuilder& SectionRef(std::uint16_t section, std::uint16_t first, std::uint16_t last);
-    // A mark record with its data.
+    // A mark record with its data. Runs of its id carry its kind, unless that is Plain.
     TextBlockBuilder& Mark(std::uint16_t id, MarkKind kind, std::uint32_t value,
                            std::u16string_view data = {});
     // Leaves out the character-format extensions (faces come from the 8-bit names alone).

@@ -1,7 +1,8 @@
 // The checks of the Windows build, all in one process: the DLL as a host loads and calls it, the
 // conversion guard, and the platform layer against the system itself.
 //
-// Usage: dll_host_test [PACKAGE.docx]. With a package, it is also imported through the DLL.
+// Usage: dll_host_test [PACKAGE.docx [TEXTBOX.docx]]. With a package, it is also imported through
+// the DLL; a document with a text box is imported with the test's host window, which measures it.
 // Prints one line per failed check and "N passed, N failed" last; the exit status is 1 when a
 // check failed.
 #include "vk15_dox.h"
@@ -13,12 +14,16 @@
 #include "platform/faults.h"
 #include "platform/heap.h"
 #include "platform/memory.h"
+#include "platform/metafile/metafile.h"
 #include "platform/range.h"
 #include "platform/system.h"
+#include "platform/window.h"
 
 #include <cstdint>
 #include <cstdio>
 #include <cstring>
+#include <cwchar>
+#include <initializer_list>
 #include <new>
 #include <string>
 #include <string_view>
@@ -226,6 +231,184 @@ void ImportPackage(ImportFunction import, const char* path)
     ::CloseHandle(file);
 }
 
+// The package at the end of a committed region with reserved pages after it, so that the region
+// ends where the package does.
+struct PackageAtPointer
+{
+    void* region = nullptr;
+    const void* data = nullptr;
+
+    explicit PackageAtPointer(const std::vector<std::uint8_t>& bytes)
+    {
+        const std::size_t page = 4096;
+        const std::size_t pages = (bytes.size() + page - 1) / page;
+        region = ::VirtualAlloc(nullptr, (pages + 1) * page, MEM_RESERVE, PAGE_NOACCESS);
+        ::VirtualAlloc(region, pages * page, MEM_COMMIT, PAGE_READWRITE);
+        auto* end = static_cast<std::uint8_t*>(region) + pages * page;
+        std::memcpy(end - bytes.size(), bytes.data(), bytes.size());
+        data = end - bytes.size();
+    }
+    ~PackageAtPointer() { ::VirtualFree(region, 0, MEM_RELEASE); }
+};
+
+std::vector<std::uint8_t> GlobalBytes(HGLOBAL memory, std::size_t size)
+{
+    std::vector<std::uint8_t> bytes;
+    if (const auto* data = static_cast<const std::uint8_t*>(::GlobalLock(memory))) {
+        bytes.assign(data, data + size);
+        ::GlobalUnlock(memory);
+    }
+    return bytes;
+}
+
+HGLOBAL StreamOf(std::uint32_t versionWord)
+{
+    return reinterpret_cast<HGLOBAL>(static_cast<std::uintptr_t>(versionWord));
+}
+
+HGLOBAL GlobalText(const wchar_t* text)
+{
+    const std::size_t size = (std::wcslen(text) + 1) * sizeof(wchar_t);
+    HGLOBAL memory = ::GlobalAlloc(GMEM_MOVEABLE, size);
+    std::memcpy(::GlobalLock(memory), text, size);
+    ::GlobalUnlock(memory);
+    return memory;
+}
+
+// The three inputs give the same host stream, and both outputs the same package; an options
+// record with real pointers and a title handle is read and written back.
+void InputsAndOutputs(ImportFunction import, ExportFunction exportFunction, const char* path)
+{
+    const std::vector<std::uint8_t> package = ReadWholeFile(path);
+    CHECK(!package.empty());
+    if (package.empty())
+        return;
+
+    HGLOBAL input = ::GlobalAlloc(GMEM_MOVEABLE, package.size());
+    std::memcpy(::GlobalLock(input), package.data(), package.size());
+    ::GlobalUnlock(input);
+    std::uint32_t word = 1500;
+    CHECK(import(input, VK15_NO_FILE, nullptr, &word, nullptr, 0) == VK15_OK);
+    const std::size_t streamSize = ::GlobalSize(StreamOf(word));
+    const std::vector<std::uint8_t> stream = GlobalBytes(StreamOf(word), streamSize);
+    ::GlobalFree(StreamOf(word));
+    ::GlobalFree(input);
+
+    HANDLE file = ::CreateFileA(path, GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING, 0, nullptr);
+    word = 1500;
+    CHECK(import(nullptr, file, nullptr, &word, nullptr, 0) == VK15_OK);
+    CHECK(GlobalBytes(StreamOf(word), ::GlobalSize(StreamOf(word))) == stream);
+    ::GlobalFree(StreamOf(word));
+    ::CloseHandle(file);
+
+    {
+        const PackageAtPointer atPointer(package);
+        word = 1500;
+        CHECK(import(nullptr, VK15_NO_FILE, atPointer.data, &word, nullptr, 0) == VK15_OK);
+        CHECK(GlobalBytes(StreamOf(word), ::GlobalSize(StreamOf(word))) == stream);
+        ::GlobalFree(StreamOf(word));
+    }
+
+    // The options record as a Windows host fills it: strings and the title by pointer and handle.
+    const wchar_t* documentPath = L"C:\\Documents\\hello.docx";
+    const wchar_t* basePath = L"C:\\Documents\\";
+    vk15_filter_options options;
+    std::memset(&options, 0, sizeof options);
+    options.hostVersion = 1450;
+    options.documentPath = static_cast<std::uint32_t>(reinterpret_cast<std::uintptr_t>(documentPath));
+    options.linkBasePath = static_cast<std::uint32_t>(reinterpret_cast<std::uintptr_t>(basePath));
+    options.fallbackPath = options.linkBasePath;
+    HGLOBAL oldTitle = GlobalText(L"old");
+    options.titleHandle = static_cast<std::uint32_t>(reinterpret_cast<std::uintptr_t>(oldTitle));
+    options.flags = VK15_OPTION_TITLE_HANDLE;
+    HGLOBAL again = ::GlobalAlloc(GMEM_MOVEABLE, package.size());
+    std::memcpy(::GlobalLock(again), package.data(), package.size());
+    ::GlobalUnlock(again);
+    word = 1500;
+    CHECK(import(again, VK15_NO_FILE, nullptr, &word, &options, 0) == VK15_OK);
+    HGLOBAL hostStream = StreamOf(word);
+    const auto* head = static_cast<const std::uint8_t*>(::GlobalLock(hostStream));
+    CHECK(head != nullptr && head[0] == 0xAA && head[1] == 0x05); // the record's version, 1450
+    ::GlobalUnlock(hostStream);
+    CHECK(options.pageWidth == 12240 && options.pageHeight == 15840);
+    // The host's old title is freed; the system may give its handle to the new title at once.
+    HGLOBAL title = reinterpret_cast<HGLOBAL>(static_cast<std::uintptr_t>(options.titleHandle));
+    CHECK(title != nullptr && (title == oldTitle || ::GlobalFlags(oldTitle) == GMEM_INVALID_HANDLE));
+    const auto* titleText = static_cast<const wchar_t*>(::GlobalLock(title));
+    CHECK(titleText != nullptr && std::wcscmp(titleText, L"Hello") == 0);
+    ::GlobalUnlock(title);
+    ::GlobalFree(again);
+
+    // Both outputs, with the same record: the title goes back into the package.
+    HGLOBAL output = nullptr;
+    std::uint32_t size = 0;
+    CHECK(exportFunction(hostStream, VK15_NO_FILE, &output, &options, &size) == VK15_OK);
+    CHECK(output != nullptr && size > 22 && ::GlobalSize(output) >= size);
+    const std::vector<std::uint8_t> exported = GlobalBytes(output, size);
+    CHECK(exported.size() > 4 && std::memcmp(exported.data(), "PK\x03\x04", 4) == 0);
+    ::GlobalFree(output);
+
+    char directory[MAX_PATH] = {};
+    char outPath[MAX_PATH] = {};
+    ::GetTempPathA(MAX_PATH, directory);
+    ::GetTempFileNameA(directory, "vk", 0, outPath);
+    HANDLE out = ::CreateFileA(outPath, GENERIC_READ | GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS,
+                               FILE_FLAG_DELETE_ON_CLOSE, nullptr);
+    std::uint32_t fileSize = 0;
+    vk15_handle untouched = reinterpret_cast<vk15_handle>(0x1234);
+    CHECK(exportFunction(hostStream, out, &untouched, &options, &fileSize) == VK15_OK);
+    CHECK(fileSize == size && ::GetFileSize(out, nullptr) == size);
+    CHECK(untouched == reinterpret_cast<vk15_handle>(0x1234));
+    ::SetFilePointer(out, 0, nullptr, FILE_BEGIN);
+    std::vector<std::uint8_t> written(size);
+    DWORD got = 0;
+    // The same package but for its relationship ids, which keep counting from one conversion to
+    // the next in a process: the same length, and the archive's first entry as it was.
+    CHECK(::ReadFile(out, written.data(), size, &got, nullptr) && got == size);
+    CHECK(std::memcmp(written.data(), exported.data(), 30) == 0);
+    ::CloseHandle(out);
+    ::GlobalFree(title);
+    ::GlobalFree(hostStream);
+}
+
+// Pointers that cannot be read or written: the input is refused, an options record is ignored,
+// a string in it is read as empty, and nothing faults.
+void UnreadablePointers(ImportFunction import, const char* path)
+{
+    const std::vector<std::uint8_t> package = ReadWholeFile(path);
+    auto* page =
+        static_cast<std::uint8_t*>(::VirtualAlloc(nullptr, 8192, MEM_COMMIT | MEM_RESERVE, PAGE_READWRITE));
+    DWORD previous = 0;
+    ::VirtualProtect(page + 4096, 4096, PAGE_NOACCESS, &previous);
+    std::uint32_t word = 1500;
+    CHECK(import(nullptr, VK15_NO_FILE, page + 4096, &word, nullptr, 0) == VK15_BAD_INPUT);
+    CHECK(word == 1500);
+    CHECK(import(nullptr, VK15_NO_FILE, page, reinterpret_cast<std::uint32_t*>(page + 4096), nullptr, 0) ==
+          VK15_GENERAL);
+
+    HGLOBAL input = ::GlobalAlloc(GMEM_MOVEABLE, package.size());
+    std::memcpy(::GlobalLock(input), package.data(), package.size());
+    ::GlobalUnlock(input);
+    // A record whose end lies on the page that cannot be touched: ignored, the version word wins.
+    auto* cut = reinterpret_cast<vk15_filter_options*>(page + 4096 - 100);
+    std::memset(cut, 0, 100);
+    cut->hostVersion = 1399;
+    CHECK(import(input, VK15_NO_FILE, nullptr, &word, cut, 0) == VK15_OK);
+    ::GlobalFree(StreamOf(word));
+
+    vk15_filter_options options;
+    std::memset(&options, 0, sizeof options);
+    options.hostVersion = 1500;
+    options.documentPath = static_cast<std::uint32_t>(reinterpret_cast<std::uintptr_t>(page + 4096));
+    options.linkBasePath = options.documentPath;
+    options.fallbackPath = options.documentPath;
+    word = 1500;
+    CHECK(import(input, VK15_NO_FILE, nullptr, &word, &options, 0) == VK15_OK);
+    ::GlobalFree(StreamOf(word));
+    ::GlobalFree(input);
+    ::VirtualFree(page, 0, MEM_RELEASE);
+}
+
 void DllAsHost(const char* package)
 {
     HMODULE dll = ::LoadLibraryA("vk15_dox.dll");
@@ -245,8 +428,12 @@ void DllAsHost(const char* package)
         FilterInfo(getFilterInfo);
     if (import != nullptr && exportFunction != nullptr)
         ImportArguments(import, exportFunction);
-    if (import != nullptr && package != nullptr)
+    if (import != nullptr && package != nullptr) {
         ImportPackage(import, package);
+        UnreadablePointers(import, package);
+    }
+    if (import != nullptr && exportFunction != nullptr && package != nullptr)
+        InputsAndOutputs(import, exportFunction, package);
     CHECK(::FreeLibrary(dll));
 }
 
@@ -551,6 +738,188 @@ void Heap()
     DestroyPrivateHeap(own);
 }
 
+// ---- The host window ----
+
+// What the test window was sent, and what it answers.
+struct WindowLog
+{
+    int measured = 0;
+    UINT lockCount = 0;        // of the stream handle while the window holds it
+    RECT rectOnArrival = {-1}; // as the filter passed it
+    int minMaxAsked = 0;
+} windowLog;
+
+LRESULT CALLBACK TestWindowProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam)
+{
+    if (message == platform::kMeasureTextBoxMessage) {
+        ++windowLog.measured;
+        windowLog.lockCount = ::GlobalFlags(reinterpret_cast<HGLOBAL>(wParam)) & GMEM_LOCKCOUNT;
+        auto* rect = reinterpret_cast<RECT*>(lParam);
+        windowLog.rectOnArrival = *rect;
+        *rect = RECT{0, 0, 2880, 720};
+        return 0x10000 | 1; // measured: the low 16 bits count
+    }
+    if (message == WM_GETMINMAXINFO && wParam == 0) {
+        ++windowLog.minMaxAsked;
+        auto* info = reinterpret_cast<MINMAXINFO*>(lParam);
+        if (info->ptMinTrackSize.x == 0 && info->ptMinTrackSize.y == 0)
+            info->ptMinTrackSize = POINT{200, 50};
+        return 0;
+    }
+    return ::DefWindowProcA(window, message, wParam, lParam);
+}
+
+// A message-only window: it needs no desktop, so it can be made where no display is.
+HWND CreateTestWindow()
+{
+    WNDCLASSA windowClass = {};
+    windowClass.lpfnWndProc = TestWindowProc;
+    windowClass.hInstance = ::GetModuleHandleA(nullptr);
+    windowClass.lpszClassName = "vk15-test-host";
+    ::RegisterClassA(&windowClass);
+    return ::CreateWindowExA(0, windowClass.lpszClassName, "", 0, 0, 0, 0, 0, HWND_MESSAGE, nullptr,
+                             windowClass.hInstance, nullptr);
+}
+
+const char* textBoxPath = nullptr;
+
+std::vector<std::uint8_t> ImportWithWindow(ImportFunction import, const std::vector<std::uint8_t>& package,
+                                           HWND window)
+{
+    HGLOBAL input = ::GlobalAlloc(GMEM_MOVEABLE, package.size());
+    std::memcpy(::GlobalLock(input), package.data(), package.size());
+    ::GlobalUnlock(input);
+    vk15_filter_options options;
+    std::memset(&options, 0, sizeof options);
+    options.hostVersion = 1500;
+    options.hostWindow = static_cast<std::uint32_t>(reinterpret_cast<std::uintptr_t>(window));
+    std::uint32_t word = 1500;
+    const std::uint16_t result = import(input, VK15_NO_FILE, nullptr, &word, &options, 0);
+    CHECK(result == VK15_OK);
+    ::GlobalFree(input);
+    std::vector<std::uint8_t> stream;
+    if (result == VK15_OK) {
+        stream = GlobalBytes(StreamOf(word), ::GlobalSize(StreamOf(word)));
+        ::GlobalFree(StreamOf(word));
+    }
+    return stream;
+}
+
+void MeasureThroughTheDll(HWND window, const char* path)
+{
+    const std::vector<std::uint8_t> package = ReadWholeFile(path);
+    HMODULE dll = ::LoadLibraryA("vk15_dox.dll");
+    const auto import = dll != nullptr ? Find<ImportFunction>(dll, "QZ_Import") : nullptr;
+    CHECK(import != nullptr && !package.empty());
+    if (import == nullptr || package.empty())
+        return;
+
+    windowLog = WindowLog{};
+    const std::vector<std::uint8_t> measured = ImportWithWindow(import, package, window);
+    CHECK(windowLog.measured == 1 && windowLog.minMaxAsked == 1);
+    CHECK(windowLog.lockCount >= 1); // the filter holds the stream locked while the host reads it
+    CHECK(windowLog.rectOnArrival.right == 0 && windowLog.rectOnArrival.bottom == 0);
+
+    // A window that is gone is not asked, and the box keeps the size of its own text.
+    windowLog = WindowLog{};
+    const std::vector<std::uint8_t> unmeasured = ImportWithWindow(import, package, nullptr);
+    CHECK(windowLog.measured == 0 && windowLog.minMaxAsked == 0);
+    // The window's minimum size, 200 x 50 pixels, is taller than the box: it grows in place.
+    CHECK(!measured.empty() && measured.size() == unmeasured.size() && measured != unmeasured);
+    ::FreeLibrary(dll);
+}
+
+void HostWindow()
+{
+    using namespace platform;
+    HWND window = CreateTestWindow();
+    CHECK(window != nullptr);
+    if (window == nullptr) {
+        std::printf("  CreateWindowEx failed with error %lu\n", ::GetLastError());
+        return;
+    }
+    windowLog = WindowLog{}; // creating the window asked for its size limits already
+    const auto handle = static_cast<WindowHandle>(reinterpret_cast<std::uintptr_t>(window));
+    CHECK(platform::IsWindow(handle));
+    CHECK(!platform::IsWindow(0));
+
+    const MemoryHandle stream = MemAlloc(16);
+    WindowRect rect{5, 5, 5, 5};
+    {
+        const MemoryLock lock(stream);
+        CHECK(SendMeasureTextBox(handle, stream, rect) == 0x10001);
+    }
+    CHECK(windowLog.measured == 1 && windowLog.lockCount == 1);
+    CHECK(windowLog.rectOnArrival.left == 0 && windowLog.rectOnArrival.bottom == 0);
+    CHECK(rect.right == 2880 && rect.bottom == 720);
+    const WindowPoint minimum = GetMinTrackSize(handle);
+    CHECK(windowLog.minMaxAsked == 1 && minimum.x == 200 && minimum.y == 50);
+    MemFree(stream);
+
+    // Through the DLL: an import of a document with a text box asks the window to measure it.
+    if (textBoxPath != nullptr)
+        MeasureThroughTheDll(window, textBoxPath);
+
+    ::DestroyWindow(window);
+    CHECK(!platform::IsWindow(handle));
+    CHECK(GetMinTrackSize(0).x == 0 && SendMeasureTextBox(0, kNoMemory, rect) == 0);
+}
+
+// ---- Metafiles ----
+
+std::vector<std::uint8_t> Le32s(std::initializer_list<std::uint32_t> values)
+{
+    std::vector<std::uint8_t> bytes;
+    for (const std::uint32_t value : values)
+        for (int i = 0; i < 4; ++i)
+            bytes.push_back(static_cast<std::uint8_t>(value >> (8 * i)));
+    return bytes;
+}
+
+// An enhanced metafile of one rectangle: header, EMR_RECTANGLE, EMR_EOF.
+std::vector<std::uint8_t> RectangleEmf()
+{
+    std::vector<std::uint8_t> emf =
+        Le32s({1, 88, 0, 0, 200, 100, 0, 0, 5292, 2646, 0x464D4520, 0x10000, 132, 3});
+    emf.insert(emf.end(), {1, 0, 0, 0}); // one handle, reserved
+    const std::vector<std::uint8_t> rest =
+        Le32s({0, 0, 0, 1024, 768, 320, 240, 43, 24, 10, 10, 190, 90, 14, 20, 0, 16, 20});
+    emf.insert(emf.end(), rest.begin(), rest.end());
+    return emf;
+}
+
+// The system converts: the result is a Windows metafile that draws the rectangle.
+void Metafiles()
+{
+    const std::vector<std::uint8_t> emf = RectangleEmf();
+    CHECK(emf.size() == 132);
+    const auto wmf = platform::EmfToWmf(emf);
+    CHECK(wmf.has_value() && wmf->size() > 18);
+    if (wmf && wmf->size() > 18) {
+        const std::uint8_t* bits = wmf->data();
+        CHECK(bits[0] == 1 && bits[2] == 9 && bits[4] == 0x00 && bits[5] == 0x03); // memory metafile, v3
+        bool rectangle = false;
+        for (std::size_t at = 18; at + 6 <= wmf->size();) {
+            const std::uint32_t words =
+                bits[at] | bits[at + 1] << 8 | bits[at + 2] << 16 | bits[at + 3] << 24;
+            const unsigned function = bits[at + 4] | bits[at + 5] << 8;
+            rectangle = rectangle || function == 0x041B;
+            if (words < 3 || function == 0)
+                break;
+            at += 2 * std::size_t{words};
+        }
+        CHECK(rectangle);
+        // What the system writes must read back.
+        HMETAFILE back = ::SetMetaFileBitsEx(static_cast<UINT>(wmf->size()), wmf->data());
+        CHECK(back != nullptr);
+        if (back != nullptr)
+            ::DeleteMetaFile(back);
+    }
+    CHECK(!platform::EmfToWmf({}).has_value());
+    const std::uint8_t junk[40] = {1, 2, 3};
+    CHECK(!platform::EmfToWmf(junk).has_value());
+}
+
 // Names each group as it starts, so that a run that hangs shows where.
 void Run(const char* name, void (*group)())
 {
@@ -566,6 +935,7 @@ const char* packagePath = nullptr;
 int main(int argc, char** argv)
 {
     packagePath = argc > 1 ? argv[1] : nullptr;
+    textBoxPath = argc > 2 ? argv[2] : nullptr;
     Run("the DLL as a host uses it", [] { DllAsHost(packagePath); });
     if (platform::kFaultGuardEnabled) {
         Run("fault guard", FaultGuard);
@@ -577,6 +947,8 @@ int main(int argc, char** argv)
     Run("code pages", CodePages);
     Run("desktop", Desktop);
     Run("heap", Heap);
+    Run("host window", HostWindow);
+    Run("metafiles", Metafiles);
     if (platform::kFaultGuardEnabled)
         Run("fault guard on another thread", FaultGuardOnOtherThread);
     std::printf("%d passed, %d failed\n", passed, failed);

@@ -213,7 +213,10 @@ void CFImport::ApplyCharFormat(bool force)
 {
     CFStory& story = Story();
     const std::uint32_t n = story.Length();
-    if (n == text_.committedLength && (!force || n != 0 || !story.Runs().empty()))
+    // Forced, an empty commit still makes a run when a mark must reach one, or when the story
+    // has no run at all.
+    const MarkState& marks = fields_.marks;
+    if (n == text_.committedLength && (!force || (!marks.Open() && (n != 0 || !story.Runs().empty()))))
         return;
     if (text_.storyClosed)
         return;
@@ -223,6 +226,9 @@ void CFImport::ApplyCharFormat(bool force)
     StoryRunKey key;
     BuildCharFormat(format, key);
     key.charFormatIndex = story.FindCharFormat(format);
+    key.markId = marks.openMarkId;
+    key.markState = marks.openMarkState;
+    key.markKind = static_cast<std::uint8_t>(marks.openMarkKind);
     // While styles become host records the story keeps no format of theirs.
     if (key.charFormatIndex == 0 && !text_.styleTransfer)
         key.charFormatIndex = story.AddCharFormat(format);

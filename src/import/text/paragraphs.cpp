@@ -346,6 +346,8 @@ void CFImport::ResetCurrentStory(bool keep)
     SetBlockFlag(BlockFlag::ParaFormatExtensions, false);
     text_.storyClosed = false;
     text_.committedLength = 0;
+    // Fields and marks begin anew with the next story.
+    ClearOpenFields();
     Story().Reset();
 }
 

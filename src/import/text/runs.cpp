@@ -77,17 +77,6 @@ void CFImport::OnInlineContent()
     }
 }
 
-// Until fields and links are imported, their result text reads as the paragraph's own.
-void CFImport::OnFldSimple()
-{
-    PushChildHandler(&CFImport::OnParagraphContent);
-}
-
-void CFImport::OnHyperlink()
-{
-    PushChildHandler(&CFImport::OnParagraphContent);
-}
-
 void CFImport::OnSmartTagChild()
 {
     if (IsW(ElementId::smartTagPr)) {
@@ -189,6 +178,9 @@ void CFImport::OnRunContent()
     case ElementId::fldChar:
         OnFldChar();
         break;
+    case ElementId::instrText:
+        OnInstrText();
+        break;
     case ElementId::drawing:
         if (IsTextAccepted())
             OnDrawing();
@@ -203,7 +195,6 @@ void CFImport::OnRunContent()
             OnObject();
         break;
     default:
-        // Instruction text is read once fields are imported; until then it is no text.
         break;
     }
 }

@@ -1,0 +1,135 @@
+#include "platform/metafile/metafile.h"
+
+#include "platform/le_fields.h"
+#include "platform/metafile/png_decode.h"
+#include "platform/metafile/wmf_writer.h"
+
+#include <limits>
+#include <new>
+
+namespace platform {
+
+namespace {
+
+constexpr std::int32_t kMaxCoordinate = std::numeric_limits<std::int16_t>::max();
+
+struct DibHeader
+{
+    LeU32 size;
+    LeS32 width;
+    LeS32 height;
+    LeU16 planes;
+    LeU16 bitCount;
+    LeU32 compression;
+    LeU32 sizeImage;
+    LeS32 xPelsPerMeter;
+    LeS32 yPelsPerMeter;
+    LeU32 colorsUsed;
+    LeU32 colorsImportant;
+};
+static_assert(sizeof(DibHeader) == 40);
+
+enum class DibCompression : std::uint32_t
+{
+    Rgb = 0,
+    Rle8 = 1,
+    Rle4 = 2,
+    BitFields = 3,
+};
+
+// Draws one bitmap over the whole window of a new metafile.
+std::vector<std::uint8_t> DrawBitmap(std::int16_t width, std::int16_t height,
+                                     std::span<const std::uint8_t> bitmapInfo,
+                                     std::span<const std::uint8_t> bits,
+                                     const std::vector<PaletteColor>* palette)
+{
+    WmfWriter writer;
+    writer.SetStretchBltMode(kStretchModeColorOnColor);
+    std::optional<std::uint16_t> paletteObject;
+    if (palette != nullptr) {
+        paletteObject = writer.CreatePalette(*palette);
+        writer.SelectPalette(*paletteObject);
+        writer.RealizePalette();
+    }
+    writer.SetWindowOrg(0, 0);
+    writer.SetWindowExt(width, height);
+    const WmfRect whole{0, 0, width, height};
+    if (!writer.StretchDib(whole, whole, bitmapInfo, bits, kDibRgbColors, kRopSourceCopy))
+        return {};
+    if (paletteObject)
+        writer.DeleteObject(*paletteObject);
+    return writer.Finish();
+}
+
+} // namespace
+
+std::optional<std::vector<std::uint8_t>> PngToMetafile(std::span<const std::uint8_t> png)
+{
+    try {
+        auto image = DecodePng(png);
+        if (!image || image->width > kMaxCoordinate || image->height > kMaxCoordinate)
+            return std::nullopt;
+        // A picture of several colours is drawn with its own palette, any other with the halftone one.
+        std::vector<PaletteColor> palette;
+        if (image->ColorCount() > 1)
+            palette = PaletteFromColorTable(image->colors);
+        if (palette.empty()) {
+            const auto halftone = HalftonePalette();
+            palette.assign(halftone.begin(), halftone.end());
+        }
+        const std::vector<std::uint8_t> bitmapInfo = image->BitmapInfo();
+        auto bits = DrawBitmap(static_cast<std::int16_t>(image->width),
+                               static_cast<std::int16_t>(image->height), bitmapInfo, image->pixels, &palette);
+        if (bits.empty())
+            return std::nullopt;
+        return bits;
+    } catch (const std::bad_alloc&) {
+        return std::nullopt;
+    }
+}
+
+std::optional<std::vector<std::uint8_t>> DibToMetafile(std::span<const std::uint8_t> dib)
+{
+    const auto* header = RecordAt<DibHeader>(dib, 0);
+    if (header == nullptr || header->size < sizeof(DibHeader) || header->size > dib.size())
+        return std::nullopt;
+    const std::int64_t width = header->width;
+    const std::int64_t signedHeight = header->height;
+    const std::int64_t height = signedHeight < 0 ? -signedHeight : signedHeight;
+    const std::uint32_t bitCount = header->bitCount;
+    if (width <= 0 || height == 0 || width > kMaxCoordinate || height > kMaxCoordinate)
+        return std::nullopt;
+
+    // The colour table: 2^bits entries for 1 to 8 bits; three masks after a 40-byte header of
+    // bit fields.
+    std::uint64_t table = 0;
+    const auto compression = static_cast<DibCompression>(header->compression.Get());
+    if (bitCount >= 1 && bitCount <= 8)
+        table = std::uint64_t{4} << bitCount;
+    else if (compression == DibCompression::BitFields && header->size == sizeof(DibHeader))
+        table = 12;
+    const std::uint64_t bitsOffset = header->size + table;
+    if (bitsOffset > dib.size())
+        return std::nullopt;
+
+    std::uint64_t bitsSize = dib.size() - bitsOffset;
+    if (compression == DibCompression::Rgb || compression == DibCompression::BitFields) {
+        const std::uint64_t stride = ((static_cast<std::uint64_t>(width) * bitCount + 31) / 32) * 4;
+        if (bitCount == 0 || stride * static_cast<std::uint64_t>(height) > bitsSize)
+            return std::nullopt;
+        bitsSize = stride * static_cast<std::uint64_t>(height);
+    }
+    try {
+        auto bits = DrawBitmap(
+            static_cast<std::int16_t>(width), static_cast<std::int16_t>(height),
+            dib.first(static_cast<std::size_t>(bitsOffset)),
+            dib.subspan(static_cast<std::size_t>(bitsOffset), static_cast<std::size_t>(bitsSize)), nullptr);
+        if (bits.empty())
+            return std::nullopt;
+        return bits;
+    } catch (const std::bad_alloc&) {
+        return std::nullopt;
+    }
+}
+
+} // namespace platform
