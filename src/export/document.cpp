@@ -146,6 +146,9 @@ void CFExport::WriteBlock(CFXmlNode& parent, std::uint32_t storyKind, TextRange 
     SetFlag(ExportFlag::InTableCell, false);
     BeginBlockTables();
     CollectMarks();
+    // A bookmark still open goes on in this block's first run, under this block's id for it.
+    if (walk_.openMarkId != 0)
+        walk_.openMarkId = block.Runs()[0].markId;
 
     BlockWalk walk{parent, &parent, storyKind, range, block};
     walk.text = block.Text();
@@ -466,7 +469,23 @@ void CFExport::EndParagraph(BlockWalk& walk, ParagraphWalk& paragraph)
     }
 
     FlushText(p, walk_.pending, nullptr);
-    if (walk_.openMarkId != 0) {
+    // A bookmark whose runs go on into the next paragraph written stays open there: bookmarks may
+    // span paragraphs, and one start with one end keeps the whole range. Any other mark ends with
+    // its paragraph and begins again where its runs go on.
+    const auto bookmarkGoesOn = [&] {
+        if (walk_.openMarkKind != static_cast<std::uint8_t>(MarkKind::Bookmark) || !marks_.openBookmark)
+            return false;
+        if (!paragraph.cut && paragraph.index + 1 >= walk.paragraphCount)
+            return !walk.last && BookmarkGoesOnInNextBlock();
+        // The next character written: the table's first after a cut, else the next paragraph's.
+        const std::uint32_t next = paragraph.cut ? paragraph.end : walk.position;
+        const auto runs = walk.block.Runs();
+        if (next != walk.nextRunStart || walk.runIndex >= runs.size())
+            return true; // the current run goes on
+        const RunRecord& following = runs[walk.runIndex];
+        return following.markId == walk_.openMarkId && following.markKind == walk_.openMarkKind;
+    };
+    if (walk_.openMarkId != 0 && !bookmarkGoesOn()) {
         EndMark(*p);
         walk_.openMarkId = 0;
         walk_.openMarkKind = 0;

@@ -1,6 +1,7 @@
-// Marks in the text walk: which record a run's mark is, and where it begins and ends. Marks never
-// span paragraphs in the document: the walk ends the open mark at every paragraph end and begins
-// it again where its runs go on.
+// Marks in the text walk: which record a run's mark is, and where it begins and ends. Fields and
+// links never span paragraphs in the document: the walk ends them at every paragraph end and
+// begins them again where their runs go on. A bookmark is one start and one end around all of its
+// runs, across paragraphs, cells and blocks.
 #include "export/cf_export.h"
 #include "export/xml_writing.h"
 

@@ -423,16 +423,23 @@ bool EqualsNoCase(std::u16string_view a, std::u16string_view b)
            });
 }
 
-// A quoted attribute value with its entity references replaced; i stands on the quote.
+// A quoted attribute value with its entity references replaced; i stands on the quote. The
+// closing quote and the next semicolon are each found once, so that a value full of ampersands
+// is read in one pass.
 ParseStatus ReadQuotedValue(std::u16string_view s, std::size_t& i, std::u16string& value)
 {
     const char16_t quote = s[i++];
     value.clear();
-    while (i < s.size() && s[i] != quote) {
+    const std::size_t close = s.find(quote, i);
+    if (close == std::u16string_view::npos)
+        return ParseStatus::Failed;
+    std::size_t semicolon = s.find(u';', i);
+    while (i < close) {
         const char16_t c = s[i];
         if (c == u'&') {
-            const std::size_t semicolon = s.find(u';', i + 1);
-            if (semicolon != std::u16string_view::npos && semicolon < s.find(quote, i + 1)) {
+            if (semicolon != std::u16string_view::npos && semicolon <= i)
+                semicolon = s.find(u';', i + 1);
+            if (semicolon != std::u16string_view::npos && semicolon < close) {
                 if (const char16_t unit = EntityToChar(s.substr(i + 1, semicolon - i - 1)); unit != 0) {
                     value.push_back(unit);
                     i = semicolon + 1;
@@ -443,9 +450,7 @@ ParseStatus ReadQuotedValue(std::u16string_view s, std::size_t& i, std::u16strin
         value.push_back(c);
         ++i;
     }
-    if (i >= s.size())
-        return ParseStatus::Failed;
-    ++i;
+    i = close + 1;
     return ParseStatus::Ok;
 }
 

@@ -19,9 +19,9 @@ enum class MarkKind : std::uint8_t
 // Followed by dataLength bytes of data.
 struct MarkRecord
 {
-    Le16 id;           // unique in the block
-    std::uint8_t kind; // MarkKind
-    std::uint8_t reserved[3];
+    Le16 id;             // unique in the block
+    std::uint8_t kind{}; // MarkKind
+    std::uint8_t reserved[3]{};
     Le32 value;
     Le32 dataLength;
 

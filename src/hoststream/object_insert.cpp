@@ -29,7 +29,7 @@ class PositionShift
 public:
     explicit PositionShift(std::span<const std::uint32_t> sorted) : sorted_(sorted) {}
 
-    // Objects that stand before an original position q: those inserted at positions below q.
+    // Objects that stand before position q of the block as written: those inserted below q.
     std::uint32_t Before(std::uint32_t q) const
     {
         return static_cast<std::uint32_t>(std::lower_bound(sorted_.begin(), sorted_.end(), q) -

@@ -65,7 +65,7 @@ struct ObjectRecord
     Le16 topDistance;
     Le16 rightDistance;
     Le16 bottomDistance;
-    std::uint8_t reserved40[16];
+    std::uint8_t reserved40[16]{};
     Le32 payloadSize;
 
     std::uint64_t PayloadSize() const { return payloadSize; }
@@ -85,7 +85,7 @@ struct PictureSubHead
     Le32 reserved12;
     Le16 linkNameLength; // bytes of the 8-bit link name; 0 for an embedded picture
     Le16 reserved18;
-    char fileType[4]; // three letters and a NUL for an embedded picture
+    char fileType[4]{}; // three letters and a NUL for an embedded picture
 };
 static_assert(sizeof(PictureSubHead) == 24);
 
@@ -97,9 +97,9 @@ struct CQzobjItem
     Le16 marker;      // 0xFFFF
     Le16 reserved6;
     Le16 classNameLength; // 10
-    char className[10];   // the class name, without terminator
-    std::uint8_t reserved20;
-    std::uint8_t one21;
+    char className[10]{}; // the class name, without terminator
+    std::uint8_t reserved20{};
+    std::uint8_t one21{};
     Le16 reserved22;
     Le32 objectNumber; // 1 for the first object of a conversion
     Le32 one28;

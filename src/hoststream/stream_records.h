@@ -27,9 +27,9 @@ static_assert(sizeof(HostStreamHeader) == 14);
 // Head of an extra record; the payload follows the 36 bytes.
 struct ExtraRecordHead
 {
-    std::uint8_t reserved0[22];
+    std::uint8_t reserved0[22]{};
     Le32 payloadSize;
-    std::uint8_t reserved26[10];
+    std::uint8_t reserved26[10]{};
 
     std::uint64_t PayloadSize() const { return payloadSize; }
 };
@@ -94,13 +94,13 @@ struct SectionRefRecord
     Le16 section; // 1-based into the stream's section table
     Le16 first;   // position of the section's first character in this block
     Le16 last;    // its paragraph mark, or n + 1 when it goes on past the block
-    std::uint8_t reserved[16];
+    std::uint8_t reserved[16]{};
 };
 static_assert(sizeof(SectionRefRecord) == 22);
 
 struct CodePageRecord
 {
-    std::uint8_t reserved[16];
+    std::uint8_t reserved[16]{};
     Le32 codePage; // of the block's 8-bit text
 };
 static_assert(sizeof(CodePageRecord) == 20);
@@ -203,6 +203,6 @@ struct ColumnRecord
     Le16 lineBetween; // not 0: a line between columns (written as 15)
     Le32 reserved4;
     Le32 columnSpacing; // twips, for equal-width columns
-    std::uint8_t reserved12[16];
+    std::uint8_t reserved12[16]{};
 };
 static_assert(sizeof(ColumnRecord) == 28);

@@ -43,8 +43,8 @@ struct HostStyleRecord
     Le16 next; // paragraph styles: the following paragraph's style, 0 = this one
     Le16 nameBytes;
     Le32 propertyMask; // StyleProperty bits of a character style
-    std::uint8_t reserved252[4];
+    std::uint8_t reserved252[4]{};
     Le16 builtInId;
-    std::uint8_t reserved258[16];
+    std::uint8_t reserved258[16]{};
 };
 static_assert(sizeof(HostStyleRecord) == 274);

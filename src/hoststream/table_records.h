@@ -22,7 +22,7 @@ struct TableRowRecord
 {
     Le16 rows; // 1 as the import writes it
     Le16 cells;
-    std::uint8_t reserved[8];
+    std::uint8_t reserved[8]{};
 
     std::uint64_t PayloadSize() const
     {
@@ -56,10 +56,10 @@ struct CellFormat
     LeI16 topInset;
     LeI16 rightInset;
     LeI16 bottomInset;
-    Le32 backColor;         // kNoBackColor for no shading
-    std::uint8_t vertAlign; // CellVertAlign
-    std::uint8_t rowBreak;  // RowBreak
-    Le16 rowHeight;         // twips, 0 automatic
+    Le32 backColor;           // kNoBackColor for no shading
+    std::uint8_t vertAlign{}; // CellVertAlign
+    std::uint8_t rowBreak{};  // RowBreak
+    Le16 rowHeight;           // twips, 0 automatic
 };
 static_assert(sizeof(CellFormat) == 24);
 
@@ -67,6 +67,6 @@ static_assert(sizeof(CellFormat) == 24);
 struct BlockCellFormat
 {
     CellFormat format;
-    std::uint8_t reserved[4];
+    std::uint8_t reserved[4]{};
 };
 static_assert(sizeof(BlockCellFormat) == 28);

@@ -20,16 +20,16 @@ struct RunRecord
     LeI16 baselineOffset; // twips, positive raises
     Le32 textColor;       // COLORREF; above 0xFFFFFF automatic
     Le16 markId;          // 0 none
-    std::uint8_t markState;
-    std::uint8_t markKind; // MarkKind of the run's mark
-    Le32 backColor;        // COLORREF; above 0xFFFFFF none
+    std::uint8_t markState{};
+    std::uint8_t markKind{}; // MarkKind of the run's mark
+    Le32 backColor;          // COLORREF; above 0xFFFFFF none
 };
 static_assert(sizeof(RunRecord) == 20);
 
 struct RunExtension
 {
     Le16 styleIndex; // 1-based host style, 0 none
-    std::uint8_t reserved[16];
+    std::uint8_t reserved[16]{};
 };
 static_assert(sizeof(RunExtension) == 18);
 
@@ -41,14 +41,14 @@ struct LogFontHead
     LeI16 escapement;
     LeI16 orientation;
     Le16 weight; // 400 normal, 700 bold
-    std::uint8_t italic;
-    std::uint8_t underline; // Underline
-    std::uint8_t strikeOut;
-    std::uint8_t charSet;
-    std::uint8_t outPrecision;
-    std::uint8_t clipPrecision;
-    std::uint8_t quality;
-    std::uint8_t pitchAndFamily;
+    std::uint8_t italic{};
+    std::uint8_t underline{}; // Underline
+    std::uint8_t strikeOut{};
+    std::uint8_t charSet{};
+    std::uint8_t outPrecision{};
+    std::uint8_t clipPrecision{};
+    std::uint8_t quality{};
+    std::uint8_t pitchAndFamily{};
 };
 static_assert(sizeof(LogFontHead) == 18);
 
@@ -67,13 +67,13 @@ inline constexpr std::uint16_t kWeightBold = 700;
 struct CharFormat
 {
     LogFontHead font;
-    char faceName8[32]; // read only when the extension's face name is empty
+    char faceName8[32]{}; // read only when the extension's face name is empty
 };
 static_assert(sizeof(CharFormat) == 50);
 
 struct CharFormatExtension
 {
-    std::uint8_t reserved[16];
+    std::uint8_t reserved[16]{};
     Le16 faceName[32]; // UTF-16, NUL-terminated within the 32 units
 };
 static_assert(sizeof(CharFormatExtension) == 80);
@@ -89,7 +89,7 @@ static_assert(sizeof(ParagraphRecord) == 6);
 struct ParagraphExtension
 {
     Le16 styleIndex; // 1-based host style, 0 none
-    std::uint8_t reserved[16];
+    std::uint8_t reserved[16]{};
 };
 static_assert(sizeof(ParagraphExtension) == 18);
 
@@ -108,8 +108,8 @@ inline constexpr int kTabStopCount = 14;
 
 struct TabStop
 {
-    std::uint8_t kind; // TabKind
-    Le16 position;     // twips
+    std::uint8_t kind{}; // TabKind
+    Le16 position;       // twips
 };
 static_assert(sizeof(TabStop) == 3);
 
@@ -192,14 +192,14 @@ struct ListAttributes
 {
     Le16 listKind;  // ListKind
     Le16 listLevel; // level + 1, 0 none
-    std::uint8_t suffixCode;
+    std::uint8_t suffixCode{};
     Le16 listFlags; // ListFlag
     Le16 startNumber;
     Le16 prefixChar;
     Le16 suffixChar;
-    std::uint8_t bulletChar; // Symbol-font code
-    LeI16 bulletSize;        // twips, -1 = the text's size
-    Le16 prefixString;       // 1-based into the string list that travels with the record, 0 none
+    std::uint8_t bulletChar{}; // Symbol-font code
+    LeI16 bulletSize;          // twips, -1 = the text's size
+    Le16 prefixString;         // 1-based into the string list that travels with the record, 0 none
     Le16 suffixString;
 };
 static_assert(sizeof(ListAttributes) == 20);
@@ -207,6 +207,6 @@ static_assert(sizeof(ListAttributes) == 20);
 struct ParaFormatExtension
 {
     ListAttributes list;
-    std::uint8_t reserved[12];
+    std::uint8_t reserved[12]{};
 };
 static_assert(sizeof(ParaFormatExtension) == 32);

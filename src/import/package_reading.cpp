@@ -14,6 +14,30 @@ constexpr ContentTypeIndex kMainPartTypes[] = {
     ContentTypeIndex::MacroTemplateMain,
 };
 
+// Media types that writers use beside the names in the vocabulary. A JPEG declared as image/jpg is
+// a JPEG all the same: without a type its picture would reach the host without a format, and be
+// lost when the document is written again.
+struct MediaTypeAlias
+{
+    std::u16string_view spelling;
+    ContentTypeIndex type;
+};
+constexpr MediaTypeAlias kMediaTypeAliases[] = {
+    {u"image/jpg", ContentTypeIndex::Jpeg},
+};
+
+ContentTypeIndex MediaTypeOf(std::u16string_view value)
+{
+    const ContentTypeIndex type = ContentTypeOf(value);
+    if (type != kUnknownContentType)
+        return type;
+    for (const MediaTypeAlias& alias : kMediaTypeAliases) {
+        if (alias.spelling == value)
+            return alias.type;
+    }
+    return kUnknownContentType;
+}
+
 constexpr std::u16string_view kContentTypesPart = u"[Content_Types].xml";
 constexpr std::u16string_view kRelsFolder = u"_rels/";
 
@@ -117,7 +141,7 @@ void CFImport::OnContentTypeEntry()
             key = cursor_.value;
             keySeen = true;
         } else if (cursor_.attribute == AttributeId::ContentType && !typeSeen) {
-            type = ContentTypeOf(cursor_.value);
+            type = MediaTypeOf(cursor_.value);
             typeSeen = true;
         }
     }

@@ -55,6 +55,12 @@ TEST(Links, ParseLink)
         {u"http://host/dir/f.htm?x#y", ParseFolder, u"http://host/dir/", K::Url, 0, 12, 4, 6, 4},
         {u"http://host", ParseFolder, u"http://host", K::Url, 0, 6, 0, 6, 4},
         {u"a/b?q#f", ParseKeep, u"a/b", K::Relative, kLinkKept, 0, 3, 0, 0},
+        // A "#" starts a fragment, except in a file path read with ParseHashInFilePath.
+        {u"C:\\C#\\docs", ParseFolder | ParseKeepLastSegment, u"C:/C/", K::DrivePath, 0, 3, 2, 0, 0},
+        {u"C:\\C#\\docs", ParseFolder | ParseKeepLastSegment | ParseHashInFilePath, u"C:/C#/docs/",
+         K::DrivePath, 0, 3, 8, 0, 0},
+        {u"\\\\s\\C#", ParseHashInFilePath, u"//s/C#", K::UncPath, 0, 4, 2, 1, 1},
+        {u"http://h/C#x", ParseHashInFilePath, u"http://h/C#x", K::Url, 0, 9, 1, 6, 1},
     };
     for (const LinkCase& c : cases) {
         std::u16string text = c.text;
@@ -93,6 +99,26 @@ TEST(Links, QueryAndFragmentPositions)
     text = u"file://///server/share";
     ParseLink(text, record, 0);
     EXPECT_EQ(record.fileKind, LinkFileKind::UncPath);
+}
+
+TEST(Links, FileUrlToPathCutsWhereThePathBegins)
+{
+    const std::pair<const char16_t*, const char16_t*> cases[] = {
+        {u"file:///C:/My%20Docs/a", u"C:/My Docs/a"},
+        {u"file:/C:/x", u"C:/x"},
+        {u"file://localhost/C:/x", u"C:/x"},
+        {u"file://///srv/share", u"//srv/share"},
+        // Not a drive or UNC path inside: the URL stays.
+        {u"file://host/share/x", u"file://host/share/x"},
+        {u"http://h/C:/x", u"http://h/C:/x"},
+    };
+    for (const auto& [in, out] : cases) {
+        std::u16string text = in;
+        LinkRecord record;
+        ParseLink(text, record, 0);
+        FileUrlToPath(text, record);
+        EXPECT_EQ(Narrow(text), Narrow(out)) << Narrow(in);
+    }
 }
 
 TEST(Links, NormalizePath)

@@ -209,15 +209,15 @@ TEST(FormFieldData, ParsingBoundsAndTolerates)
     EXPECT_FALSE(data.Has(FormFieldFlag::HelpTextIsText));
 
     // Untagged elements, a boolean without a value, a key of another kind, a negative number,
-    // an unknown key and an entity the table does not know.
+    // an unknown key, an entity the table does not know and ampersands that begin none.
     Parse(data, FieldId::FormText,
           u"FORMTEXT\0\\name \"N 1\"\0W:calcOnExit\0w:checked w:val=\"true\"\0w:maxLength w:val='-4'\0"
-          u"w:colour w:val=\"red\"\0w:default w:val=\"&bogus; &lt;\"\0\0"s);
+          u"w:colour w:val=\"red\"\0w:default w:val=\"&bogus; &lt;;&&amp&amp;&#65;&\"\0\0"s);
     EXPECT_EQ(data.name, u"N 1");
     EXPECT_TRUE(data.Has(FormFieldFlag::CalcOnExit));
     EXPECT_EQ(data.result, 0u);
     EXPECT_EQ(data.maxLength, 0u);
-    EXPECT_EQ(data.defaultText, u"&bogus; <");
+    EXPECT_EQ(data.defaultText, u"&bogus; <;&&amp&A&");
 
     // A check box's size clears sizeAuto; a value that is no boolean leaves the flag alone.
     Parse(data, FieldId::FormCheckBox, u"FORMCHECKBOX\0w:size w:val=\"24\"\0w:enabled w:val=\"maybe\"\0\0"s);

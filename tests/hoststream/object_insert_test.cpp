@@ -74,9 +74,9 @@ TEST(BlockObjectInsertions, FloatingRecordsFormOneListBeforeTheSectionReferences
     TestOwner owner;
     TextBlockRecord record = TwoParagraphBlock(owner);
     const auto before = hosttest::ReadBlock(record.bytes.Bytes());
-    CFTextBlock original;
-    original.Parse(record.bytes.Bytes());
-    const std::uint32_t restBefore = original.RestLength();
+    CFTextBlock written;
+    written.Parse(record.bytes.Bytes());
+    const std::uint32_t restBefore = written.RestLength();
 
     BlockObjectInsertions insertions;
     EXPECT_TRUE(insertions.AddObjectRecord(60).empty()); // no room for a payload

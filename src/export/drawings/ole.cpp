@@ -5,6 +5,7 @@
 
 #include "frame/error.h"
 #include "platform/metafile/metafile.h"
+#include "platform/metafile/wmf_writer.h"
 #include "platform/ole/ole_pres.h"
 #include "platform/system.h"
 
@@ -16,19 +17,28 @@ namespace {
 // How many cached presentations are looked at, as a container enumerates them.
 constexpr std::size_t kPresentationLimit = 20;
 
-// The preview: a bitmap drawn into a metafile, else a cached metafile as it is. A bitmap whose
-// sizes do not hold gives none.
+const platform::PresentationView* FirstOfFormat(const std::vector<platform::PresentationView>& presentations,
+                                                platform::ClipboardFormat format)
+{
+    for (const auto& presentation : presentations)
+        if (presentation.format == format)
+            return &presentation;
+    return nullptr;
+}
+
+// The preview: the first cached bitmap drawn into a metafile; else, or when that bitmap's sizes do
+// not hold, the first cached metafile as it is (the import caches only metafiles). Nothing when
+// neither gives a picture.
 std::optional<std::vector<std::uint8_t>> CachedPreview(const platform::CompoundFile& file)
 {
     const auto presentations =
         platform::CachedPresentations(file, platform::kCompoundRoot, kPresentationLimit);
-    for (const auto& presentation : presentations)
-        if (presentation.format == platform::ClipboardFormat::Dib)
-            if (auto drawn = platform::DibToMetafile(presentation.data))
-                return drawn;
-    for (const auto& presentation : presentations)
-        if (presentation.format == platform::ClipboardFormat::MetafilePict && !presentation.data.empty())
-            return std::vector<std::uint8_t>(presentation.data.begin(), presentation.data.end());
+    if (const auto* bitmap = FirstOfFormat(presentations, platform::ClipboardFormat::Dib))
+        if (auto drawn = platform::DibToMetafile(bitmap->data))
+            return drawn;
+    if (const auto* metafile = FirstOfFormat(presentations, platform::ClipboardFormat::MetafilePict))
+        if (platform::IsWindowsMetafile(metafile->data))
+            return std::vector<std::uint8_t>(metafile->data.begin(), metafile->data.end());
     return std::nullopt;
 }
 

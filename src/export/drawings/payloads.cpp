@@ -24,8 +24,7 @@ constexpr PictureType kPictureTypes[] = {
 // sub-head's offset word.
 constexpr std::size_t kPictureDataOffset = sizeof(PictureSubHead) + 2;
 
-// What a WMF file with a placeable header begins with, and that header's length.
-constexpr std::uint32_t kPlaceableKey = 0x9AC6CDD7;
+// The length of the placeable header in front of a WMF.
 constexpr std::size_t kPlaceableHeaderSize = 22;
 
 // What follows a linked picture's 8-bit name: the name again in UTF-16.
@@ -117,11 +116,12 @@ PicturePayload ReadPicturePayload(std::span<const std::uint8_t> payload)
         start > static_cast<std::int64_t>(payload.size()))
         ThrowGeneralError();
     picture.bytes = payload.subspan(static_cast<std::size_t>(start));
-    // The package's WMF is the bare metafile.
-    if (picture.type->contentType == kWmf && picture.bytes.size() >= kPlaceableHeaderSize) {
-        ByteReader key(picture.bytes);
-        if (key.ReadU32() == kPlaceableKey)
-            picture.bytes = picture.bytes.subspan(kPlaceableHeaderSize);
+    // The host keeps a placeable header in front of every WMF; the package's WMF is the bare
+    // metafile. A WMF too short to hold that header is damaged.
+    if (picture.type->contentType == kWmf) {
+        if (picture.bytes.size() < kPlaceableHeaderSize)
+            ThrowGeneralError();
+        picture.bytes = picture.bytes.subspan(kPlaceableHeaderSize);
     }
     return picture;
 }

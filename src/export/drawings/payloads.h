@@ -33,7 +33,7 @@ struct PicturePayload
 };
 
 // Reads a picture payload; an offset or a length that leaves the payload raises 9. A WMF loses
-// the placeable header that the host keeps in front of it.
+// the 22-byte placeable header that the host keeps in front of it (a shorter one raises 9).
 PicturePayload ReadPicturePayload(std::span<const std::uint8_t> payload);
 
 // The storage of an embedded object's archive, or nothing when the payload is no such archive.

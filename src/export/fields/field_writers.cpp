@@ -20,10 +20,11 @@ std::u16string UnitsOf(std::span<const std::uint8_t> data)
     return units;
 }
 
-// A name or link whose data is exactly its text and one NUL; nothing otherwise.
+// A name or link whose data is exactly its text and one NUL (a stray last byte aside); nothing
+// otherwise.
 std::optional<std::u16string> TerminatedText(std::span<const std::uint8_t> data)
 {
-    if (data.size() < 2 || data.size() % 2 != 0)
+    if (data.size() < 2)
         return std::nullopt;
     std::u16string units = UnitsOf(data);
     if (units.back() != u'\0')
@@ -151,6 +152,22 @@ void CFExport::WriteBookmarkStart(CFXmlNode& paragraph, const BlockMark& mark)
     SetWInt(start, AttributeId::id, static_cast<std::int32_t>(id));
     SetW(start, AttributeId::name, *name);
     marks_.openBookmark = id;
+    marks_.openBookmarkName = *name;
+}
+
+bool CFExport::BookmarkGoesOnInNextBlock()
+{
+    // Mark ids are the block's own, so the bookmark is known again by its name.
+    const CFTextBlock* next = walk_.blocks.PeekNext();
+    if (!marks_.openBookmark || next == nullptr || next->Runs().empty())
+        return false;
+    const RunRecord& first = next->Runs()[0];
+    if (first.markId == 0 || first.markKind != static_cast<std::uint8_t>(MarkKind::Bookmark))
+        return false;
+    for (const auto& entry : next->Marks())
+        if (entry.head.id == first.markId && entry.head.kind == first.markKind)
+            return TerminatedText(entry.payload) == marks_.openBookmarkName;
+    return false;
 }
 
 void CFExport::WriteHyperlinkField(CFXmlNode& paragraph, const BlockMark& mark)

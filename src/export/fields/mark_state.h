@@ -39,8 +39,9 @@ struct ExportMarkState
     std::unordered_set<std::u16string> bookmarkNames;
 
     // ---- Per exporter ----
-    // The w:id of the bookmark started and not yet ended.
+    // The w:id and name of the bookmark started and not yet ended.
     std::optional<std::uint32_t> openBookmark;
+    std::u16string openBookmarkName;
 };
 
 // The key of a mark record in ExportMarkState::byKey.

@@ -6,7 +6,6 @@
 #include "frame/text_utils.h"
 #include "hoststream/byte_io.h"
 #include "import/cf_import.h"
-#include "platform/codepage.h"
 #include "platform/system.h"
 
 #include <cstring>
@@ -47,16 +46,17 @@ const FileType* FileTypeOf(ContentTypeIndex type)
     return nullptr;
 }
 
-// The link name in the code page in which the host reads it.
-std::string LinkName8(const ImportObjectItem& item)
+// The link name in the document's code page, in which the host reads it.
+std::string LinkName8(const ImportObjectItem& item, std::uint32_t codePage)
 {
-    return WideToMultiByte(item.linkName, platform::AnsiCodePage());
+    return WideToMultiByte(item.linkName, codePage);
 }
 
-std::uint32_t LinkedPayloadSize(const ImportObjectItem& item)
+std::uint32_t LinkedPayloadSize(const ImportObjectItem& item, std::uint32_t codePage)
 {
     const std::uint64_t units = item.linkName.size();
-    const std::uint64_t size = kPictureSubHeadSize + LinkName8(item).size() + kLinkFixedBytes + 2 * units + 2;
+    const std::uint64_t size =
+        kPictureSubHeadSize + LinkName8(item, codePage).size() + kLinkFixedBytes + 2 * units + 2;
     if (size > UINT32_MAX / 2)
         ThrowGeneralError();
     return static_cast<std::uint32_t>(size);
@@ -224,7 +224,7 @@ std::uint32_t CFImport::SizeObjectItem(ImportObjectItem& item, ItemHead head)
         item.Set(ItemFlag::UnknownFormat, true);
     }
     if (!item.linkName.empty())
-        return headSize + LinkedPayloadSize(item);
+        return headSize + LinkedPayloadSize(item, fonts_.codePages.documentCodePage);
     return headSize + EmbeddedPayloadSize(item);
 }
 
@@ -262,7 +262,7 @@ void CFImport::WriteObjectItem(ImportObjectItem& item, std::span<std::uint8_t> d
     }
 
     if (!item.linkName.empty()) {
-        const std::string name8 = LinkName8(item);
+        const std::string name8 = LinkName8(item, fonts_.codePages.documentCodePage);
         auto& sub = PutSubHead(out, item, payload);
         sub.linkNameLength = Low16(static_cast<std::uint32_t>(name8.size()));
         out.PutBytes({reinterpret_cast<const std::uint8_t*>(name8.data()), name8.size()});
@@ -327,7 +327,8 @@ void CFImport::WriteObjectItems(std::span<std::uint8_t> destination,
     std::size_t offset = 0;
     for (auto& entry : items) {
         auto& item = static_cast<ImportObjectItem&>(*entry);
-        // Sized again without building anything: the storage, when there is one, is built.
+        // Sized again for its share of the destination; storages were built when the block was
+        // sized, and an object that gave none is not tried again.
         const std::uint32_t bytes = SizeObjectItem(item, ItemHead::Inline);
         if (bytes == 0)
             continue;

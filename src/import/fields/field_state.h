@@ -64,6 +64,12 @@ public:
     void SetPhase(PendingField& field, FieldPhase phase);
     // Whether any open field, not only the innermost, is still gathering its instruction.
     bool AnyInInstruction() const { return instructionsOpen_ != 0; }
+    // Whether a field around the innermost one is still gathering its instruction.
+    bool AnyOuterInInstruction() const
+    {
+        const bool innermost = count_ != 0 && entries_[count_ - 1].phase == FieldPhase::Instruction;
+        return instructionsOpen_ > (innermost ? 1u : 0u);
+    }
 
 private:
     std::vector<PendingField> entries_;

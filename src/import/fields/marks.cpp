@@ -164,7 +164,12 @@ void CFImport::AttachOpenMarkToRun()
     if (runs.empty() || runs.back().length != 0) {
         ApplyCharFormat(true);
     } else if (runs.back().key.markId != 0) {
-        // Two marks cannot share one empty run: the link gets a blank of its own.
+        // Two marks cannot share one empty run: the link gets a blank of its own. Inside another
+        // field's instruction that blank would be text where none may stand, so the link goes.
+        if (FieldSuppressesText()) {
+            DeleteMark(marks.openMarkId);
+            return;
+        }
         story.Text().push_back(SelectCharFont(kBlank));
         ApplyCharFormat(false);
     } else {
@@ -557,7 +562,10 @@ std::uint16_t HostPageNumberStyle(std::uint32_t numberFormat)
 
 void CFImport::InsertPageNumberMark(std::uint32_t numberFormat, bool isPageField)
 {
-    if (fields_.marks.Open() || stories_.kind != StoryKind::HeaderFooter || sections_.Empty())
+    // A page field inside another field's instruction is part of that instruction: its number
+    // is no text of the page.
+    if (fields_.marks.Open() || stories_.kind != StoryKind::HeaderFooter || sections_.Empty() ||
+        fields_.fields.AnyOuterInInstruction())
         return;
     ApplyCharFormat(false);
     CFStory& story = Story();

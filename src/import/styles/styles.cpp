@@ -115,9 +115,14 @@ void CFImport::ReadStyles()
     const std::u16string name = FindMainPartOfType(ContentTypeIndex::Styles, RelationshipType::styles);
     Part part;
     // A styles part whose bytes cannot be had leaves the document without styles; the bytes are
-    // therefore taken before the parse, which would raise.
+    // therefore taken before the parse, which would raise. Lack of memory is no damaged part: it
+    // ends the conversion, rather than let it succeed without the styles.
     std::vector<std::uint8_t> bytes;
-    if (!name.empty() && archive_.GetPart(name, part) && part.GetData(bytes) == ZipStatus::Ok) {
+    const bool found = !name.empty() && archive_.GetPart(name, part);
+    const ZipStatus status = found ? part.GetData(bytes) : ZipStatus::Ok;
+    if (status == ZipStatus::NoMemory)
+        ThrowFilterError(FilterResult::OutOfMemory);
+    if (found && status == ZipStatus::Ok) {
         SetPhase(ImportPhase::Styles);
         styles_.readingStyles = true;
         text_.styleTransfer = true;

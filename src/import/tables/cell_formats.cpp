@@ -135,9 +135,26 @@ std::int16_t Inset(std::int32_t margin, std::int32_t border)
     return static_cast<std::int16_t>(std::clamp<std::int32_t>(margin - border, 0, INT16_MAX));
 }
 
+// The top and bottom insets are the margins themselves, negative ones included.
+std::int16_t EdgeInset(std::int32_t margin)
+{
+    if (margin == kMarginNotGiven)
+        return 0;
+    return static_cast<std::int16_t>(std::clamp<std::int32_t>(margin, INT16_MIN, INT16_MAX));
+}
+
 std::int32_t SaturatedAdd(std::int32_t a, std::int64_t b)
 {
     return static_cast<std::int32_t>(std::clamp<std::int64_t>(std::int64_t{a} + b, INT32_MIN, INT32_MAX));
+}
+
+// value * numerator / denominator, rounded half away from zero; the denominator is positive and at
+// least the numerator, so the result fits the value's range.
+std::int64_t ScaleRounded(std::int64_t value, std::int64_t numerator, std::int64_t denominator)
+{
+    const std::int64_t product = value * numerator;
+    const std::int64_t half = denominator / 2;
+    return product >= 0 ? (product + half) / denominator : -((-product + half) / denominator);
 }
 
 CellVertAlign HostVertAlign(std::uint32_t vertAlign)
@@ -162,7 +179,7 @@ void CFTable::AddGridWidth(std::int32_t delta)
         return;
     std::int64_t sum = 0;
     for (GridColumn& column : grid) {
-        column.width = static_cast<std::int32_t>(std::int64_t{column.width} * tableWidth / gridWidth);
+        column.width = static_cast<std::int32_t>(ScaleRounded(column.width, tableWidth, gridWidth));
         sum += column.width;
     }
     grid.back().width = SaturatedAdd(grid.back().width, tableWidth - sum);
@@ -176,25 +193,34 @@ void CFTable::FinishCells()
     TableRow& row = rows.back();
     const std::int32_t reference = tableProps.widthTwips != 0 ? tableProps.widthTwips : textWidth;
     row.alignment = RowAlignment();
-    row.indent = rowProps.indent;
-    if (parent == nullptr && row.alignment == kAlignLeft && !row.cells.empty() && !cellPropsList.empty()) {
-        if (tableProps.firstCellMargin < 0) {
-            const CellProps& first = cellPropsList.front();
-            std::int32_t margin = first.margins[0] == kMarginNotGiven ? 0 : first.margins[0];
-            const auto half =
-                static_cast<std::int32_t>(BorderWidthTwips(first.borders[BorderSide::Left]) / 2);
-            if (margin < half && owner->HasCompat(CompatBit::CellMarginsInBorders))
-                margin = half;
-            tableProps.firstCellMargin = margin;
-            savedTableProps.firstCellMargin = margin;
-        }
-        if (tableProps.firstCellMargin > 0)
-            row.indent = SaturatedAdd(row.indent, -std::int64_t{tableProps.firstCellMargin});
+    // Only a left-aligned row stands at its w:tblInd; the layout places the others.
+    row.indent = row.alignment == kAlignLeft ? rowProps.indent : 0;
+    if (parent == nullptr && (row.flags & kFirstRow) != 0 && tableProps.firstCellMargin < 0 &&
+        !row.cells.empty() && !cellPropsList.empty()) {
+        // The text of the first cell, not its border, lines up with the text outside the table;
+        // the margin is that of the first row's first cell, whatever the later rows hold.
+        const CellProps& first = cellPropsList.front();
+        std::int32_t margin = first.margins[0] == kMarginNotGiven ? 0 : first.margins[0];
+        // The left side of a row's first cell depends on nothing else of its place.
+        const CellPlace at{true, row.cells.size() == 1, true, (row.flags & kLastRow) != 0, true, false, true,
+                           false};
+        const std::int32_t half = BorderOf(first, BorderSide::Left, at) / 2;
+        if (margin < half && owner->HasCompat(CompatBit::CellMarginsInBorders))
+            margin = half;
+        tableProps.firstCellMargin = margin;
+        savedTableProps.firstCellMargin = margin;
     }
+    if (parent == nullptr && row.alignment == kAlignLeft && tableProps.firstCellMargin > 0)
+        row.indent = SaturatedAdd(row.indent, -std::int64_t{tableProps.firstCellMargin});
 
     std::uint32_t gridBefore = rowProps.gridBefore;
     if (grid.size() < gridBefore) {
+        // Columns skipped that the grid does not have: the row starts at the first column and
+        // its first cell covers the grid.
         gridBefore = 0;
+        if (!cellPropsList.empty())
+            cellPropsList.front().gridSpan =
+                static_cast<std::uint32_t>(std::max<std::size_t>(grid.size(), 1));
     } else if (gridBefore > 0) {
         // A width before the row widens the columns that it skips.
         const std::int32_t before = WidthToTwips(rowProps.widthBefore, textWidth);
@@ -242,9 +268,9 @@ void CFTable::FinishCells()
             return own != kMarginNotGiven ? own : rowProps.cellMargins[static_cast<std::size_t>(side)];
         };
         format.leftInset = Inset(margin(MarginSide::Left), format.leftBorder);
-        format.topInset = Inset(margin(MarginSide::Top), 0);
+        format.topInset = EdgeInset(margin(MarginSide::Top));
         format.rightInset = Inset(margin(MarginSide::Right), format.rightBorder);
-        format.bottomInset = Inset(margin(MarginSide::Bottom), 0);
+        format.bottomInset = EdgeInset(margin(MarginSide::Bottom));
         format.backColor = props.shading.pattern == keyword::kShadingNotGiven
                                ? kNoBackColor
                                : ShadingColor(props.shading, kNoBackColor, owner->WindowTextColor());

@@ -255,7 +255,8 @@ struct MergeGroup
 // Matches a later row of a group against its strips. Edges of the row that lie within reach of a
 // strip edge are moved onto it; strip edges that the row lacks are dropped, which joins the
 // strips beside them; a row narrower than the strips is padded at either end. The row is taken
-// only when at least one strip stays merged, and only then are the strips and the row changed.
+// only when at least two strips remain and one of them stays merged, and only then are the
+// strips and the row changed.
 bool MatchRow(TableRow& row, MergeGroup& group)
 {
     std::vector<std::int32_t> rowEdges;
@@ -304,7 +305,9 @@ bool MatchRow(TableRow& row, MergeGroup& group)
         kept.push_back(edges[e]);
         previous = e;
     }
-    if (!anyMerged)
+    // A region that would shrink to a single strip is no longer cut into strips: the group ends
+    // before this row, as it does when no strip would stay merged.
+    if (!anyMerged || kept.size() < 3)
         return false;
     for (std::size_t c = 0; c < row.cells.size(); ++c) {
         row.cells[c].left = snapped[c];

@@ -294,7 +294,8 @@ void CFTable::ApplyRowPropsList(std::span<const std::int32_t> tokens)
                 if (a == static_cast<std::int32_t>(AttributeId::val))
                     value = v;
                 else if (a == static_cast<std::int32_t>(AttributeId::hRule))
-                    rule = v > 2 ? keyword::Pos(HeightRule::auto_) : v;
+                    // A rule that the list does not name counts as automatic.
+                    rule = v < 0 || v > 2 ? keyword::Pos(HeightRule::auto_) : v;
             }
             rowProps.height = HeightOf(value, rule);
             break;
@@ -662,7 +663,8 @@ void CFImport::OnCellProps()
         PushHandler(&CFImport::OnTableBorderSide, &CFImport::EndTableBorders);
         break;
     case ElementId::tcMar:
-        tableReader_.margins = props.margins;
+        // Sides that w:tcMar leaves out take the row's margins.
+        tableReader_.margins = table->rowProps.cellMargins;
         tableReader_.marginTarget = &props.margins;
         PushHandler(&CFImport::OnTableMarginSide, &CFImport::EndTableMargins);
         break;

@@ -37,27 +37,47 @@ enum class DibCompression : std::uint32_t
     BitFields = 3,
 };
 
-// Draws one bitmap over the whole window of a new metafile.
-std::vector<std::uint8_t> DrawBitmap(std::int16_t width, std::int16_t height,
-                                     std::span<const std::uint8_t> bitmapInfo,
-                                     std::span<const std::uint8_t> bits,
-                                     const std::vector<PaletteColor>* palette)
+// The whole bitmap over the whole window, copied; false when it does not fit a metafile.
+bool DrawWholeBitmap(WmfWriter& writer, std::int16_t width, std::int16_t height,
+                     std::span<const std::uint8_t> bitmapInfo, std::span<const std::uint8_t> bits)
+{
+    const WmfRect whole{0, 0, width, height};
+    return writer.StretchDib(whole, whole, bitmapInfo, bits, kDibRgbColors, kRopSourceCopy);
+}
+
+// A picture decoded from a file: drawn with its palette realized, which is deleted again once the
+// default palette has taken its place.
+std::vector<std::uint8_t> DrawWithPalette(std::int16_t width, std::int16_t height,
+                                          std::span<const std::uint8_t> bitmapInfo,
+                                          std::span<const std::uint8_t> bits,
+                                          std::span<const PaletteColor> palette)
 {
     WmfWriter writer;
     writer.SetStretchBltMode(kStretchModeColorOnColor);
-    std::optional<std::uint16_t> paletteObject;
-    if (palette != nullptr) {
-        paletteObject = writer.CreatePalette(*palette);
-        writer.SelectPalette(*paletteObject);
-        writer.RealizePalette();
-    }
+    const std::uint16_t own = writer.CreatePalette(palette);
+    writer.SelectPalette(own);
+    writer.RealizePalette();
     writer.SetWindowOrg(0, 0);
     writer.SetWindowExt(width, height);
-    const WmfRect whole{0, 0, width, height};
-    if (!writer.StretchDib(whole, whole, bitmapInfo, bits, kDibRgbColors, kRopSourceCopy))
+    if (!DrawWholeBitmap(writer, width, height, bitmapInfo, bits))
         return {};
-    if (paletteObject)
-        writer.DeleteObject(*paletteObject);
+    const auto standard = DefaultPalette();
+    writer.SelectPalette(writer.CreatePalette(standard));
+    writer.DeleteObject(own);
+    return writer.Finish();
+}
+
+// A cached bitmap: drawn as it stands, colours and all.
+std::vector<std::uint8_t> DrawPlain(std::int16_t width, std::int16_t height,
+                                    std::span<const std::uint8_t> bitmapInfo,
+                                    std::span<const std::uint8_t> bits)
+{
+    WmfWriter writer;
+    writer.SetWindowOrg(0, 0);
+    writer.SetWindowExt(width, height);
+    writer.SetStretchBltMode(kStretchModeColorOnColor);
+    if (!DrawWholeBitmap(writer, width, height, bitmapInfo, bits))
+        return {};
     return writer.Finish();
 }
 
@@ -78,8 +98,9 @@ std::optional<std::vector<std::uint8_t>> PngToMetafile(std::span<const std::uint
             palette.assign(halftone.begin(), halftone.end());
         }
         const std::vector<std::uint8_t> bitmapInfo = image->BitmapInfo();
-        auto bits = DrawBitmap(static_cast<std::int16_t>(image->width),
-                               static_cast<std::int16_t>(image->height), bitmapInfo, image->pixels, &palette);
+        auto bits =
+            DrawWithPalette(static_cast<std::int16_t>(image->width), static_cast<std::int16_t>(image->height),
+                            bitmapInfo, image->pixels, palette);
         if (bits.empty())
             return std::nullopt;
         return bits;
@@ -120,10 +141,10 @@ std::optional<std::vector<std::uint8_t>> DibToMetafile(std::span<const std::uint
         bitsSize = stride * static_cast<std::uint64_t>(height);
     }
     try {
-        auto bits = DrawBitmap(
-            static_cast<std::int16_t>(width), static_cast<std::int16_t>(height),
-            dib.first(static_cast<std::size_t>(bitsOffset)),
-            dib.subspan(static_cast<std::size_t>(bitsOffset), static_cast<std::size_t>(bitsSize)), nullptr);
+        auto bits =
+            DrawPlain(static_cast<std::int16_t>(width), static_cast<std::int16_t>(height),
+                      dib.first(static_cast<std::size_t>(bitsOffset)),
+                      dib.subspan(static_cast<std::size_t>(bitsOffset), static_cast<std::size_t>(bitsSize)));
         if (bits.empty())
             return std::nullopt;
         return bits;

@@ -136,16 +136,18 @@ bool RunDecode(png_structp png, png_infop info, DecodeJob* job)
     png_set_interlace_handling(png);
     png_read_update_info(png, info);
 
-    // The size is checked before anything is allocated for the pixels.
+    // The size is checked before anything is allocated for the pixels, and counts the row
+    // pointers too: a picture one pixel wide and millions tall needs more for them than for its
+    // pixels. (The stride lives in the image, not in a local that a longjmp could clobber.)
     const std::uint64_t rowBytes = png_get_rowbytes(png, info);
-    const std::uint64_t stride = (rowBytes + 3) & ~std::uint64_t{3};
-    if (rowBytes == 0 || stride > kMaxPngPixelBytes / height)
+    if (rowBytes == 0 ||
+        ((rowBytes + 3) & ~std::uint64_t{3}) + sizeof(png_bytep) > kMaxPngPixelBytes / height)
         return false;
-    image.stride = static_cast<std::uint32_t>(stride);
-    image.pixels.resize(static_cast<std::size_t>(stride * height));
+    image.stride = static_cast<std::uint32_t>((rowBytes + 3) & ~std::uint64_t{3});
+    image.pixels.resize(std::size_t{image.stride} * height);
     job->rows.resize(height);
     for (png_uint_32 row = 0; row < height; ++row)
-        job->rows[row] = image.pixels.data() + static_cast<std::size_t>(stride) * row;
+        job->rows[row] = image.pixels.data() + std::size_t{image.stride} * row;
     png_read_image(png, job->rows.data());
     png_read_end(png, nullptr);
 

@@ -8,7 +8,7 @@
 
 namespace platform {
 
-// The most pixel bytes (row stride times height) that a PNG may decode to; a larger one is
+// The most bytes that a PNG may decode to (its rows and a pointer to each); a larger one is
 // refused before anything is allocated for it.
 inline constexpr std::uint64_t kMaxPngPixelBytes = 256ull << 20;
 

@@ -90,6 +90,9 @@ static_assert(sizeof(PaletteColor) == 4);
 // The 256 colours of the halftone palette: a grey ramp of 20, the 6 x 6 x 6 colour cube (red
 // slowest), then 20 unused (black) entries.
 std::array<PaletteColor, 256> HalftonePalette();
+// The 20 static colours of the default palette, which a drawing selects back before it deletes a
+// palette of its own.
+std::array<PaletteColor, 20> DefaultPalette();
 // A palette from a DIB colour table of RGBQUADs (blue, green, red, reserved); empty for no entries.
 std::vector<PaletteColor> PaletteFromColorTable(std::span<const std::uint8_t> rgbQuads);
 

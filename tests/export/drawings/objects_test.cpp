@@ -52,18 +52,21 @@ Bytes ObjectStorage(const Bytes& metafile)
     return file.Write();
 }
 
-// A storage whose first presentation is a bitmap.
-Bytes BitmapStorage(const Bytes& dib)
+// A storage whose presentations are these, in number order.
+Bytes PresentationStorage(const std::vector<std::pair<platform::ClipboardFormat, Bytes>>& cached)
 {
     platform::CompoundFile file;
     file.SetStream(platform::kCompoundRoot, u"CONTENTS", Bytes(700, 0x5A));
-    platform::Presentation presentation;
-    presentation.format = platform::ClipboardFormat::Dib;
-    presentation.width = 2540;
-    presentation.height = 1270;
-    presentation.data = dib;
-    file.SetStream(platform::kCompoundRoot, platform::kOlePresStreamName,
-                   platform::WritePresentation(presentation));
+    for (std::size_t i = 0; i < cached.size(); ++i) {
+        platform::Presentation presentation;
+        presentation.format = cached[i].first;
+        presentation.width = 2540;
+        presentation.height = 1270;
+        presentation.data = cached[i].second;
+        std::u16string name(platform::kOlePresStreamName);
+        name.back() = static_cast<char16_t>(u'0' + i);
+        file.SetStream(platform::kCompoundRoot, name, platform::WritePresentation(presentation));
+    }
     return file.Write();
 }
 
@@ -147,26 +150,54 @@ TEST(ExportObjects, ObjectWithoutPreviewGetsABlankOne)
     EXPECT_EQ(preview.substr(34, 4), std::string("\xF6\x04\xEC\x09", 4));
 }
 
-TEST(ExportObjects, BitmapPreviewIsDrawnIntoAMetafile)
+TEST(ExportObjects, PreviewIsTheFirstBitmapElseTheFirstMetafileElseBlank)
 {
+    using platform::ClipboardFormat;
     Bytes damaged = SmallDib();
     damaged[4] = 0x7F; // a width whose rows run past the bitmap
+    const Bytes notAMetafile(24, 0x33);
+    const Bytes dib = SmallDib();
+    const std::string dibBits = AsText(Bytes(dib.begin() + 40, dib.end()));
+    enum class Expect
+    {
+        Drawn,
+        Cached,
+        Blank,
+    };
     const struct
     {
-        Bytes dib;
-        bool drawn;
-    } cases[] = {{SmallDib(), true}, {damaged, false}};
-    for (const auto& c : cases) {
+        std::vector<std::pair<ClipboardFormat, Bytes>> cached;
+        Expect preview;
+    } cases[] = {
+        {{{ClipboardFormat::Dib, SmallDib()}}, Expect::Drawn},
+        {{{ClipboardFormat::Dib, damaged}}, Expect::Blank},
+        {{{ClipboardFormat::MetafilePict, kPreview}, {ClipboardFormat::Dib, SmallDib()}}, Expect::Drawn},
+        {{{ClipboardFormat::Dib, damaged}, {ClipboardFormat::MetafilePict, kPreview}}, Expect::Cached},
+        // Only the first bitmap is looked at.
+        {{{ClipboardFormat::Dib, damaged}, {ClipboardFormat::Dib, SmallDib()}}, Expect::Blank},
+        {{{ClipboardFormat::MetafilePict, notAMetafile}}, Expect::Blank},
+    };
+    for (std::size_t i = 0; i < std::size(cases); ++i) {
         const BuiltHostStream stream = OneParagraphWith(
-            u"\u0001",
-            {InlineItem(ObjectKind::OleObject, ObjectArchive(BitmapStorage(c.dib), ArchiveForm::Import))});
+            u"\u0001", {InlineItem(ObjectKind::OleObject, ObjectArchive(PresentationStorage(cases[i].cached),
+                                                                        ArchiveForm::Import))});
         const ExportedPackage package = ExportToMemory(stream);
-        ASSERT_EQ(package.result, 0);
+        ASSERT_EQ(package.result, 0) << i;
         const std::string& preview = package.Part("word/media/OLEImage0001.wmf");
-        ASSERT_GE(preview.size(), 18u);
-        EXPECT_EQ(preview.substr(0, 6), std::string("\x01\x00\x09\x00\x00\x03", 6));
-        // The blank preview is 58 bytes; the drawn one holds the bitmap's bits.
-        EXPECT_EQ(preview.size() != 58u, c.drawn) << preview.size();
+        ASSERT_GE(preview.size(), 18u) << i;
+        EXPECT_EQ(preview.substr(0, 6), std::string("\x01\x00\x09\x00\x00\x03", 6)) << i;
+        switch (cases[i].preview) {
+        case Expect::Drawn:
+            // The drawn one holds the bitmap's bits.
+            EXPECT_NE(preview.find(dibBits), std::string::npos) << i;
+            break;
+        case Expect::Cached:
+            EXPECT_EQ(preview, AsText(kPreview)) << i;
+            break;
+        case Expect::Blank:
+            EXPECT_EQ(preview.size(), 58u) << i;
+            break;
+        }
     }
 }
 

@@ -76,7 +76,7 @@ TEST(ExportPayloads, EmbeddedPictureBytesAndTheirBounds)
     EXPECT_EQ(ErrorOf(MakePicturePayload("png", kFile, -32000)), 9);
     EXPECT_EQ(ErrorOf(Bytes(10, 0)), 9);
 
-    // A WMF loses the placeable header it carries, and keeps its bytes when it has none.
+    // A WMF loses the 22-byte placeable header in front of it; one shorter than that is refused.
     Bytes wmf = {0xD7, 0xCD, 0xC6, 0x9A};
     wmf.resize(22, 0);
     const Bytes bits = {1, 0, 9, 0, 0, 3};
@@ -84,9 +84,9 @@ TEST(ExportPayloads, EmbeddedPictureBytesAndTheirBounds)
     const Bytes placeablePayload = MakePicturePayload("wmf", wmf);
     const PicturePayload placeable = ReadPicturePayload(placeablePayload);
     EXPECT_EQ(Bytes(placeable.bytes.begin(), placeable.bytes.end()), bits);
-    const Bytes barePayload = MakePicturePayload("wmf", bits);
-    const PicturePayload bare = ReadPicturePayload(barePayload);
-    EXPECT_EQ(Bytes(bare.bytes.begin(), bare.bytes.end()), bits);
+    const Bytes headerOnlyPayload = MakePicturePayload("wmf", Bytes(wmf.begin(), wmf.begin() + 22));
+    EXPECT_TRUE(ReadPicturePayload(headerOnlyPayload).bytes.empty());
+    EXPECT_EQ(ErrorOf(MakePicturePayload("wmf", Bytes(wmf.begin(), wmf.begin() + 21))), 9);
 
     EXPECT_EQ(ReadPicturePayload(MakePicturePayload("pct", kFile)).type, nullptr);
 }

@@ -56,7 +56,8 @@ TEST(ExportPictures, InlinePicturesBecomeNumberedMediaParts)
         {InlineItem(ObjectKind::Picture, MakePicturePayload("png", kPng)),
          InlineItem(ObjectKind::Picture, MakePicturePayload("pct", kGif)),
          InlineItem(ObjectKind::Picture, MakePicturePayload("jpeg", kJpeg), {0x300, 50, 200, 2000, 1000}),
-         InlineItem(ObjectKind::Picture, MakePicturePayload("png", kGif))});
+         // Item sizes are unsigned: a width past 32767 twips stays positive.
+         InlineItem(ObjectKind::Picture, MakePicturePayload("png", kGif), {0, 100, 100, 40000, 720})});
     const ExportedPackage package = ExportToMemory(stream);
     ASSERT_EQ(package.result, 0);
 
@@ -91,6 +92,7 @@ TEST(ExportPictures, InlinePicturesBecomeNumberedMediaParts)
     // wp:extent and a:ext of each picture.
     EXPECT_EQ(Values(document, "cx")[2], std::to_string(1000 * 635));
     EXPECT_EQ(Values(document, "cy")[2], std::to_string(2000 * 635));
+    EXPECT_EQ(Values(document, "cx")[4], std::to_string(40000 * 635));
     EXPECT_NE(document.find("<a:picLocks noMove=\"1\" noResize=\"1\"/>"), std::string::npos);
     EXPECT_EQ(Values(document, "name")[0], "Image 1");
     EXPECT_EQ(Values(document, "id").size(), 6u); // docPr and cNvPr of each

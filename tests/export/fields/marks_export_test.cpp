@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <map>
+#include <random>
 #include <regex>
 #include <string>
 #include <vector>
@@ -143,6 +144,82 @@ TEST(ExportMarks, BookmarksAreOnePairEachOrNone)
         EXPECT_NE(body.find(text), std::string::npos) << text;
 }
 
+TEST(ExportMarks, BookmarkKeepsOnePairAcrossParagraphsCellsAndBlocks)
+{
+    HostStreamBuilder host = Styled();
+    TextBlockBuilder& block = host.Block();
+    const std::uint16_t plain = block.AddCellFormat(PlainCellFormat());
+    // "span" goes on through an empty paragraph, two cells and out of the table.
+    block.Paragraph({{u"a", 1, 1}}).ContinuedParagraph(u"");
+    HostCell first;
+    first.start = block.NextPosition();
+    block.ContinuedParagraph(u"b");
+    first.end = static_cast<std::uint16_t>(block.NextPosition() - 1);
+    first.width = 1000;
+    first.format = plain;
+    HostCell second;
+    second.start = block.NextPosition();
+    block.ContinuedParagraph(u"c");
+    second.end = static_cast<std::uint16_t>(block.NextPosition() - 1);
+    second.left = 1000;
+    second.width = 1000;
+    second.format = plain;
+    block.TableRow({first, second});
+    block.ContinuedParagraph(u"d").Paragraph({{u"e"}});
+    // "tail" runs into the block's closing paragraph, which is not written, and on in the next
+    // block's first run under another id.
+    block.Paragraph({{u"f", 1, 2}}).ContinuedParagraph(u"");
+    block.Mark(1, MarkKind::Bookmark, 0, u"span").Mark(2, MarkKind::Bookmark, 0, u"tail");
+    host.Block().Paragraph({{u"g", 1, 3}}).Paragraph({{u"h"}}).Mark(3, MarkKind::Bookmark, 0, u"tail");
+    const ExportedPackage package = Export(host);
+    ASSERT_EQ(package.result, 0);
+    const std::string body = Body(package);
+    ExpectBalanced(body);
+    EXPECT_EQ(CountElements(body, "w:tc"), 2);
+    EXPECT_EQ(CountElements(body, "w:bookmarkStart"), 2);
+    EXPECT_NE(body.find("<w:bookmarkStart w:id=\"0\" w:name=\"span\"/>" + Text("a")), std::string::npos);
+    EXPECT_NE(body.find(Text("d") + "<w:bookmarkEnd w:id=\"0\"/>"), std::string::npos);
+    EXPECT_NE(body.find("<w:bookmarkStart w:id=\"1\" w:name=\"tail\"/>" + Text("f")), std::string::npos);
+    EXPECT_NE(body.find(Text("g") + "<w:bookmarkEnd w:id=\"1\"/>"), std::string::npos);
+}
+
+TEST(ExportMarks, ShuffledMarksStayBalanced)
+{
+    // Runs of bookmarks, links and fields in random order, going on over paragraph marks, empty
+    // paragraphs, empty runs and the end of a block.
+    std::mt19937 random(7);
+    const auto pick = [&](std::uint32_t n) { return static_cast<std::uint16_t>(random() % n); };
+    for (int round = 0; round < 40; ++round) {
+        HostStreamBuilder host = Styled();
+        for (int b = 0; b < 2; ++b) {
+            TextBlockBuilder& block = host.Block();
+            for (int i = 0; i < 10; ++i) {
+                switch (pick(5)) {
+                case 0:
+                    block.ContinuedParagraph(pick(3) == 0 ? u"" : u"on");
+                    break;
+                case 1:
+                    block.EmptyRun(1, pick(5)).Paragraph({{u"x", 1, pick(5)}});
+                    break;
+                case 2:
+                    block.Paragraph({{u"a", 1, pick(5)}, {u"b", 1, pick(5)}, {u"c", 1, pick(5)}});
+                    break;
+                default:
+                    block.Paragraph({{u"p", 1, pick(5)}, {u"q", 1, pick(5)}});
+                    break;
+                }
+            }
+            block.Mark(1, MarkKind::Bookmark, 0, u"one")
+                .Mark(2, MarkKind::Hyperlink, 0, u"http://a.example/");
+            block.Mark(3, MarkKind::Bookmark, 0, b == 0 ? u"three" : u"four");
+            block.Mark(4, MarkKind::FieldRecord, 0, u"DATE\0\\@ \"d.M.\"\0"s);
+        }
+        const ExportedPackage package = Export(host);
+        ASSERT_EQ(package.result, 0) << round;
+        ExpectBalanced(Body(package));
+    }
+}
+
 TEST(ExportMarks, HyperlinksAreFieldsWithQuotedArguments)
 {
     const struct
@@ -221,7 +298,8 @@ TEST(ExportMarks, MarksStayBalancedInCellsAndAcrossBlocks)
     b.width = 1000;
     b.format = plain;
     first.TableRow({a, b});
-    first.Paragraph({{u"after", 1, 1}}).Paragraph(u"");
+    // The link runs on into the block's closing paragraph, which is not written.
+    first.Paragraph({{u"after", 1, 1}}).ContinuedParagraph(u"");
     first.Mark(1, MarkKind::Hyperlink, 0, u"http://a.example/");
     first.Mark(2, MarkKind::Bookmark, 0, u"cell");
     // The next block numbers its marks anew and holds the same bookmark name again.

@@ -87,6 +87,42 @@ TEST(DrawingML, PictureSources)
     }
 }
 
+TEST(DrawingML, JpegDeclaredAsImageJpgKeepsItsFileType)
+{
+    struct Case
+    {
+        const char* mediaType;
+        ContentTypeIndex type;
+        bool named; // the written picture says "jpg"
+    };
+    const Case cases[] = {
+        {"image/jpeg", ContentTypeIndex::Jpeg, true},
+        {"image/jpg", ContentTypeIndex::Jpeg, true},
+        // Media types are compared exactly, as every other name of the package.
+        {"image/JPG", kNoId<ContentTypeIndex>, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.mediaType);
+        const std::string picture = Inline("<a:blip r:embed=\"rIdJpg\"/>");
+        DocxBuilder docx = PictureDocx("<w:p><w:r>" + picture + "</w:r></w:p>");
+        docx.Part("word/media/photo.jpg", "JFIF-bytes", c.mediaType);
+        docx.MainRelationship("rIdJpg", "image", "media/photo.jpg");
+        {
+            DrawingRun run(docx);
+            run.Run(picture);
+            ASSERT_EQ(run.InlineCount(), 1u);
+            EXPECT_EQ(run.Inline(0).contentType, c.type);
+            EXPECT_EQ(run.Inline(0).size, 10u);
+        }
+        // The host names an embedded picture's format in its sub-head, right before the bytes.
+        const std::vector<std::uint8_t> stream = ImportToStream(docx);
+        const std::string named = std::string("jpg\0", 4) + std::string(2, '\0') + "JFIF-bytes";
+        const std::string bytes(stream.begin(), stream.end());
+        EXPECT_EQ(bytes.find(named) != std::string::npos, c.named);
+        EXPECT_NE(bytes.find("JFIF-bytes"), std::string::npos);
+    }
+}
+
 TEST(DrawingML, HiddenInlinePictureAddsNothing)
 {
     DrawingRun run(PictureDocx());

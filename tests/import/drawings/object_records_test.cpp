@@ -519,6 +519,7 @@ struct MeasuringWindow
 {
     platform::WindowRect needed;
     platform::WindowPoint minimum;
+    std::intptr_t answer = 1;
     std::vector<std::uint32_t> messages;
     std::vector<std::size_t> streamSizes;
 
@@ -531,7 +532,7 @@ struct MeasuringWindow
         if (message == platform::kMeasureTextBoxMessage) {
             self.streamSizes.push_back(platform::MemSize(static_cast<platform::MemoryHandle>(wParam)));
             *reinterpret_cast<platform::WindowRect*>(lParam) = self.needed;
-            return 1;
+            return self.answer;
         }
         reinterpret_cast<platform::MinMaxInfo*>(lParam)->minTrackSize = self.minimum;
         return 0;
@@ -566,6 +567,39 @@ TEST_F(TextBoxMeasuring, ABoxGrowsToTheTextThatTheHostMeasures)
     EXPECT_EQ(box.head.width, 2895u + (3000 - 2577 + 1));
     EXPECT_EQ(box.head.rightDistance, 0);
     EXPECT_EQ(box.head.height, 1455u) << "the height was enough";
+}
+
+TEST_F(TextBoxMeasuring, TheHostsAnswerAndItsMinimumSizeDecide)
+{
+    // The box of the test above: its text may take 2577 x 1281 twips. The minimum track size is
+    // in pixels at 120 dpi, one pixel added: 299 x 99 pixels are 3600 x 1200 twips.
+    struct Case
+    {
+        const char* name;
+        std::intptr_t answer;
+        platform::WindowRect needed;
+        platform::WindowPoint minimum;
+        std::uint32_t width;
+        std::uint32_t height;
+        std::size_t messages;
+    };
+    const Case cases[] = {
+        {"low word 0: not measured", 0x10000, {0, 0, 9000, 9000}, {}, 2895, 1455, 1},
+        {"the minimum size wins over the rectangle", 1, {0, 0, 9000, 9000}, {299, 99}, 2895 + 1024, 1455, 2},
+        {"a minimum with a coordinate 0 is not used", 1, {0, 0, 3000, 1000}, {0, 99}, 2895 + 424, 1455, 2},
+        {"a height exactly the room still grows by one", 1, {0, 0, 100, 1281}, {}, 2895, 1456, 2},
+    };
+    for (const auto& c : cases) {
+        window_.answer = c.answer;
+        window_.needed = c.needed;
+        window_.minimum = c.minimum;
+        window_.messages.clear();
+        const ImportedBlock imported(PictureDocx("<w:p>" + TextBox("Wide") + "</w:p>"), 77);
+        const TextBoxRecord box = FirstTextBox(imported);
+        EXPECT_EQ(box.head.width, c.width) << c.name;
+        EXPECT_EQ(box.head.height, c.height) << c.name;
+        EXPECT_EQ(window_.messages.size(), c.messages) << c.name;
+    }
 }
 
 TEST_F(TextBoxMeasuring, WithoutAWindowABoxKeepsItsSizeUnlessItsInsetsDoNotFit)

@@ -262,13 +262,15 @@ TEST(Vml, EmbeddedObjectsBindTheEntryOfTheirOwnContainer)
     DrawingRun run(ObjectDocx());
     // Shape ids start again in every part: both objects use the same one.
     run.Run(Object(kImage1, "rIdOle1") + Object(kImage2, "rIdOle2"));
+    // A picture that happens to carry the same id, as one in a header would, is no object.
+    run.Run(Pict(Shape("id=\"_x0000_i1025\" style=\"width:1in;height:1in\"", kImage1)));
     ASSERT_EQ(run->Drawings().oleEntries.size(), 2u);
     EXPECT_EQ(run->Drawings().oleEntries[1].partName, u"/word/embeddings/oleObject2.bin");
-    ASSERT_EQ(run.InlineCount(), 2u);
+    ASSERT_EQ(run.InlineCount(), 3u);
     EXPECT_EQ(run.Inline(0).oleEntry, 1u);
     EXPECT_EQ(run.Inline(1).oleEntry, 2u);
     EXPECT_EQ(run.Inline(1).partName, u"/word/media/image2.png");
-    EXPECT_EQ(run.Text(), u"\x01\x01");
+    EXPECT_EQ(run.Inline(2).oleEntry, 0u);
     // A w:object leaves nothing floating.
     EXPECT_TRUE(run.Objects().empty());
     EXPECT_TRUE(run.Anchors().empty());

@@ -136,6 +136,35 @@ TEST(Fields, PageNumbersInFootersAreMarks)
     }
 }
 
+TEST(Fields, APageFieldInsideAnInstructionIsNoPageNumber)
+{
+    struct Case
+    {
+        const char* name;
+        std::string content;
+        std::u16string text;
+        std::size_t pageMarks;
+    };
+    const Case cases[] = {
+        // The page field only feeds the condition: the footer shows the condition's result.
+        {"in a condition",
+         Char("begin") + Instr("IF ") + Field("PAGE", "1") + Instr(" = 1 \"First\" \"\"") + Char("separate") +
+             R("First") + Char("end"),
+         u"First", 0},
+        // Parsed at its own end, a page field still numbers the page.
+        {"without a separator", R("p ") + Char("begin") + Instr("PAGE") + Char("end"), u"p ", 1},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const hosttest::Block block = FooterBlock(P(c.content));
+        EXPECT_EQ(block.Body(), c.text);
+        std::size_t pageMarks = 0;
+        for (const MarkSpan& span : MarkSpans(block))
+            pageMarks += span.kind == 3 ? 1 : 0;
+        EXPECT_EQ(pageMarks, c.pageMarks);
+    }
+}
+
 TEST(Fields, SymbolFieldsInsertTheirCharacter)
 {
     struct Case

@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <map>
 #include <string>
 #include <vector>
 
@@ -188,4 +189,75 @@ TEST(Bookmarks, MoreMarksThanSixteenBitsCanNumber)
     }
     EXPECT_EQ(bookmarks, std::size_t{kCount});
     EXPECT_EQ(last, u"b69999");
+}
+
+TEST(Hyperlinks, ALinkFieldGoesOnThroughTheParagraphsOfItsResult)
+{
+    // The field's result runs over three paragraphs, the middle one empty: every character of
+    // it, paragraph marks included, carries the one link.
+    HostOptions options;
+    options.flags = kFieldLinks;
+    const hosttest::Block block = MainBlock(
+        WithLinks(P(R("a") +
+                    "<w:r><w:fldChar w:fldCharType=\"begin\"/></w:r><w:r><w:instrText>HYPERLINK "
+                    "\\l top</w:instrText></w:r><w:r><w:fldChar w:fldCharType=\"separate\"/></w:r>" +
+                    R("b")) +
+                  "<w:p/>" + P(R("c") + "<w:r><w:fldChar w:fldCharType=\"end\"/></w:r>" + R("d"))),
+        options);
+    EXPECT_EQ(block.Body(), u"ab\n\ncd\n");
+    EXPECT_EQ(MarkSpans(block), (std::vector<MarkSpan>{{2, u"top", u"b\n\nc"}}));
+}
+
+TEST(Marks, EveryRecordBelongsToTheRunsThatCarryIt)
+{
+    // Marks taken out again (the bookmark a form field replaces, the record of a field without a
+    // name) leave no record behind for a later mark to take as its own.
+    HostOptions options;
+    options.flags = kFieldRecords | kFieldLinks;
+    options.fieldNames = {u"FORMTEXT", u"REF"};
+    const std::string form = "<w:r><w:fldChar w:fldCharType=\"begin\"><w:ffData><w:name w:val=\"Text1\"/>"
+                             "<w:textInput/></w:ffData></w:fldChar></w:r><w:r><w:instrText> FORMTEXT "
+                             "</w:instrText></w:r><w:r><w:fldChar w:fldCharType=\"separate\"/></w:r>" +
+                             R("form") + "<w:r><w:fldChar w:fldCharType=\"end\"/></w:r>";
+    const std::string blank = "<w:r><w:fldChar w:fldCharType=\"begin\"/></w:r><w:r><w:instrText>   "
+                              "</w:instrText></w:r><w:r><w:fldChar w:fldCharType=\"separate\"/></w:r>" +
+                              R("blank") + "<w:r><w:fldChar w:fldCharType=\"end\"/></w:r>";
+    const hosttest::Block block =
+        MainBlock(WithLinks(P(R("a") + "<w:bookmarkStart w:id=\"1\" w:name=\"Text1\"/>" + form + blank +
+                              "<w:bookmarkStart w:id=\"2\" w:name=\"after\"/>" + R("b") +
+                              "<w:hyperlink r:id=\"rIdWeb\">" + R("link") + "</w:hyperlink>")),
+                  options);
+    EXPECT_EQ(block.Body(), u"aformblankblink\n");
+    const std::vector<MarkSpan> spans = MarkSpans(block);
+    ASSERT_EQ(spans.size(), 3u);
+    EXPECT_EQ(spans[0].kind, 7);
+    EXPECT_EQ(spans[0].text, u"form");
+    EXPECT_EQ(spans[1], (MarkSpan{4, u"after", u""}));
+    EXPECT_EQ(spans[2], (MarkSpan{1, u"http://example.com/a", u"link"}));
+    // One record for each mark that runs carry, of the kind they carry, and no other.
+    std::map<std::uint16_t, std::uint8_t> carried;
+    for (const hosttest::Run& run : block.runs) {
+        if (run.markId != 0)
+            carried[run.markId] = run.markKind;
+    }
+    ASSERT_EQ(block.marks.size(), carried.size());
+    for (const hosttest::Mark& mark : block.marks) {
+        ASSERT_TRUE(carried.contains(mark.id)) << mark.id;
+        EXPECT_EQ(mark.kind, carried[mark.id]) << mark.id;
+    }
+}
+
+TEST(Hyperlinks, AnEmptyLinkInAnInstructionLeavesNeitherTextNorItsRecord)
+{
+    // The link inside the field's instruction has no text and cannot share the bookmark's empty
+    // run: it goes, and the next link, which takes its id again, keeps its own target.
+    const hosttest::Block block = MainBlock(WithLinks(P(
+        R("a") + "<w:r><w:fldChar w:fldCharType=\"begin\"/></w:r><w:r><w:instrText>IF </w:instrText></w:r>" +
+        "<w:bookmarkStart w:id=\"1\" w:name=\"in\"/><w:hyperlink w:anchor=\"x\"/>" +
+        "<w:r><w:instrText> = 1 yes</w:instrText></w:r><w:r><w:fldChar w:fldCharType=\"separate\"/></w:r>" +
+        R("yes") + "<w:r><w:fldChar w:fldCharType=\"end\"/></w:r>" + "<w:hyperlink w:anchor=\"y\">" +
+        R("link") + "</w:hyperlink>")));
+    EXPECT_EQ(block.Body(), u"ayeslink\n");
+    EXPECT_EQ(MarkSpans(block), (std::vector<MarkSpan>{{4, u"in", u""}, {2, u"y", u"link"}}));
+    EXPECT_EQ(block.marks.size(), 2u);
 }

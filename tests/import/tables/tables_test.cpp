@@ -96,6 +96,81 @@ TEST(Tables, CellPropertiesStayInTheirCellAndRowPropertiesInTheirRow)
     EXPECT_EQ(nextRow.rowBreak, static_cast<std::uint8_t>(RowBreak::Allowed));
 }
 
+TEST(Tables, CellEdgesFollowTheGridTheRowAndTheFirstCellMargin)
+{
+    struct Case
+    {
+        const char* name;
+        std::string body;
+        std::size_t row; // the host row looked at
+        std::vector<std::int32_t> lefts, widths;
+    };
+    const std::string cols = "<w:gridCol w:w=\"100\"/><w:gridCol w:w=\"200\"/><w:gridCol w:w=\"300\"/>";
+    const std::string nested = Table("<w:tr>" + Tc(P("in")) + "</w:tr>", Grid(1, 1000),
+                                     "<w:jc w:val=\"both\"/><w:tblInd w:w=\"200\" w:type=\"dxa\"/>");
+    const Case cases[] = {
+        {"a grid wider than the table shrinks with rounding, the rest off the last column",
+         Table("<w:tr>" + Tc(P("a")) + Tc(P("b")) + Tc(P("c")) + "</w:tr>", cols,
+               "<w:tblW w:w=\"500\" w:type=\"dxa\"/>"),
+         0,
+         {0, 83, 250},
+         {83, 167, 250}},
+        {"columns skipped beyond the grid give the first cell the whole grid",
+         Table("<w:tr><w:trPr><w:gridBefore w:val=\"3\"/></w:trPr>" + Tc(P("a")) + "</w:tr>", Grid(2, 1000)),
+         0,
+         {0},
+         {2000}},
+        {"a first cell margin below half the table's left border is raised to it",
+         Table("<w:tr>" + Tc(P("a")) + "</w:tr>", Grid(1, 1000),
+               "<w:tblInd w:w=\"500\" w:type=\"dxa\"/><w:tblBorders><w:left w:val=\"single\" "
+               "w:sz=\"16\"/></w:tblBorders><w:tblCellMar><w:left w:w=\"0\" w:type=\"dxa\"/></w:tblCellMar>"),
+         0,
+         {480},
+         {1000}},
+        {"a row that is not left-aligned ignores w:tblInd",
+         Table("<w:tr>" + Tc(P("out") + nested + "<w:p/>") + "</w:tr>", Grid(1, 4000)),
+         1,
+         {0},
+         {1000}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const Block block = ImportBody(c.body + P("x"));
+        ASSERT_GT(block.rows.size(), c.row);
+        std::vector<std::int32_t> lefts, widths;
+        for (const hosttest::Cell& cell : block.rows[c.row].cells) {
+            lefts.push_back(cell.left);
+            widths.push_back(cell.width);
+        }
+        EXPECT_EQ(lefts, c.lefts);
+        EXPECT_EQ(widths, c.widths);
+    }
+}
+
+TEST(Tables, CellMarginsOfACellStartFromTheRowAndAnUnknownHeightRuleIsAutomatic)
+{
+    DocxBuilder docx;
+    docx.Styles("<w:style w:type=\"table\" w:styleId=\"T\"><w:name w:val=\"T\"/>"
+                "<w:trPr><w:trHeight w:val=\"500\" w:hRule=\"bogus\"/></w:trPr>"
+                "<w:tcPr><w:tcMar><w:left w:w=\"300\" w:type=\"dxa\"/></w:tcMar></w:tcPr></w:style>");
+    docx.Body(Table("<w:tr>" + Tc(P("a"), "<w:tcMar><w:top w:w=\"50\" w:type=\"dxa\"/></w:tcMar>") +
+                        Tc(P("b")) + "</w:tr>",
+                    Grid(2, 1000), "<w:tblStyle w:val=\"T\"/>") +
+              P("x"));
+    const HostStream stream = ReadHostStream(ImportToStream(docx));
+    ASSERT_FALSE(stream.blocks.empty());
+    const Block& block = stream.blocks.front();
+    ASSERT_EQ(block.rows.size(), 1u);
+    ASSERT_EQ(block.rows[0].cells.size(), 2u);
+    const auto& own = block.cellFormats.at(block.rows[0].cells[0].format - 1u);
+    const auto& styled = block.cellFormats.at(block.rows[0].cells[1].format - 1u);
+    // A w:tcMar fills the sides it leaves out from the row, not from the style's cell margins.
+    EXPECT_EQ(own.topInset, 50);
+    EXPECT_EQ(own.leftInset, 108);
+    EXPECT_EQ(styled.leftInset, 300);
+    EXPECT_EQ(own.rowHeight, 0);
+}
+
 TEST(Tables, HorizontalMergeJoinsCellsAndDropsTheContinuedText)
 {
     const Block block = ImportBody(Table("<w:tr>" + Tc(P("a"), "<w:hMerge w:val=\"restart\"/>") +
@@ -190,6 +265,10 @@ TEST(Tables, MergeRegionsAreCutAtTheEdgesThatAllTheirRowsShare)
          Table("<w:tr>" + Tc(P("m"), restart) + Tc(P("b")) + "</w:tr><w:tr>" + Tc(P("gone"), go) + "</w:tr>",
                Grid(2, 1000)),
          {u"m\n", u"b\n", u"b\n"}},
+        {"a region of a single column is left as it is",
+         Table("<w:tr>" + Tc(P("m"), restart) + "</w:tr><w:tr>" + Tc(P("kept"), go) + "</w:tr>",
+               Grid(1, 1000)),
+         {u"m\n", u"kept\n"}},
         {"a row that would leave no merged strip ends the region",
          Table("<w:tr>" + Tc(P("m"), restart) + Tc(P("b")) + "</w:tr><w:tr>" + Tc(P("gone"), go) +
                    Tc(P("d")) + "</w:tr><w:tr>" + Tc(P("e"), go + span(2)) + "</w:tr>",
@@ -257,13 +336,16 @@ TEST(Tables, TextMovedBeforeAMergedCellTakesItsNestedTableAlong)
 
 TEST(Tables, VerticalMergeInsideANestedTableIsResolved)
 {
-    const std::string inner = Table("<w:tr>" + Tc(P("m"), "<w:vMerge w:val=\"restart\"/>") + "</w:tr><w:tr>" +
-                                        Tc(P("gone"), "<w:vMerge/>") + "</w:tr>",
-                                    Grid(1, 1000));
+    const std::string inner =
+        Table("<w:tr>" + Tc(P("m"), "<w:vMerge w:val=\"restart\"/>") + Tc(P("r1")) + "</w:tr><w:tr>" +
+                  Tc(P("gone"), "<w:vMerge/>") + Tc(P("r2")) + "</w:tr>",
+              Grid(2, 1000));
     const Block block =
         ImportBody(Table("<w:tr>" + Tc(inner + P("tail")) + "</w:tr>", Grid(1, 4000)) + P("x"));
     EXPECT_EQ(block.text.find(u"gone"), std::u16string::npos);
-    ASSERT_EQ(block.rows.size(), 2u);
+    // The outer row, the nested table's merged row, and the two rows of its strip.
+    ASSERT_EQ(block.rows.size(), 4u);
+    EXPECT_EQ(CellText(block, block.rows[1].cells.at(0)), u"m\n");
 }
 
 TEST(Tables, MalformedTablesStillImport)

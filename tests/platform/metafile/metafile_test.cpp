@@ -131,10 +131,18 @@ TEST(PngToMetafile, DrawsThePictureWithItsPalette)
     const auto wmf = platform::PngToMetafile(EncodePng(picture));
     ASSERT_TRUE(wmf.has_value());
     ASSERT_TRUE(platform::IsWindowsMetafile(*wmf));
-    const std::vector<WmfFunction> expected = {
-        WmfFunction::SetStretchBltMode, WmfFunction::CreatePalette, WmfFunction::SelectPalette,
-        WmfFunction::RealizePalette,    WmfFunction::SetWindowOrg,  WmfFunction::SetWindowExt,
-        WmfFunction::StretchDib,        WmfFunction::DeleteObject,  WmfFunction::Eof};
+    // The default palette is selected back before the picture's own is deleted.
+    const std::vector<WmfFunction> expected = {WmfFunction::SetStretchBltMode,
+                                               WmfFunction::CreatePalette,
+                                               WmfFunction::SelectPalette,
+                                               WmfFunction::RealizePalette,
+                                               WmfFunction::SetWindowOrg,
+                                               WmfFunction::SetWindowExt,
+                                               WmfFunction::StretchDib,
+                                               WmfFunction::CreatePalette,
+                                               WmfFunction::SelectPalette,
+                                               WmfFunction::DeleteObject,
+                                               WmfFunction::Eof};
     EXPECT_EQ(Functions(*wmf), expected);
 
     const auto records = Records(*wmf);
@@ -157,6 +165,11 @@ TEST(PngToMetafile, DrawsThePictureWithItsPalette)
     EXPECT_EQ(Bytes(dib.begin() + 40 + 1024, dib.begin() + 40 + 1024 + 8), (Bytes{0, 1, 0, 0, 1, 0, 1, 0}));
     // The largest record is the bitmap's.
     EXPECT_EQ(U32(*wmf, 12), draw.words);
+    // The default palette of 20 colours takes the next object slot; the picture's slot is freed.
+    EXPECT_EQ(I16(*wmf, records[7].offset + 8), 20);
+    EXPECT_EQ(I16(*wmf, records[8].offset + 6), 1);
+    EXPECT_EQ(I16(*wmf, records[9].offset + 6), 0);
+    EXPECT_EQ(I16(*wmf, 10), 2); // objects in the table
 }
 
 TEST(PngToMetafile, TrueColourUsesTheHalftonePaletteAndHugeGivesNothing)
@@ -179,13 +192,15 @@ TEST(DibToMetafile, DrawsWholeDibAndRefusesShortOnes)
     const auto wmf = platform::DibToMetafile(dib);
     ASSERT_TRUE(wmf.has_value());
     const auto records = Records(*wmf);
-    ASSERT_EQ(records.size(), 5u);
-    EXPECT_EQ(records[3].function, WmfFunction::StretchDib);
+    const std::vector<WmfFunction> expected = {WmfFunction::SetWindowOrg, WmfFunction::SetWindowExt,
+                                               WmfFunction::SetStretchBltMode, WmfFunction::StretchDib,
+                                               WmfFunction::Eof};
+    EXPECT_EQ(Functions(*wmf), expected);
     EXPECT_EQ(StretchDibBytes(*wmf, records[3]), dib);
     // A bottom-up DIB is drawn at its height.
     const auto bottomUp = platform::DibToMetafile(SmallDib(-2));
     ASSERT_TRUE(bottomUp.has_value());
-    EXPECT_EQ(I16(*bottomUp, Records(*bottomUp)[2].offset + 6), 2); // SetWindowExt, y
+    EXPECT_EQ(I16(*bottomUp, Records(*bottomUp)[1].offset + 6), 2); // SetWindowExt, y
 
     Bytes zeroWidth = dib;
     zeroWidth[4] = 0;
