@@ -1,5 +1,6 @@
-// dox-host: a small sample host. It loads the filter as any host does, through the public
-// headers alone, and drives one conversion from the command line.
+// dox-host: a small sample host. It uses the filter as any host does, through the public
+// headers alone and with its system's handles (host_io.h), and drives one conversion from the
+// command line.
 #include "host_io.h"
 #include "vk15_dox.h"
 

@@ -357,23 +357,27 @@ void InputsAndOutputs(ImportFunction import, ExportFunction exportFunction, cons
     std::uint32_t fileSize = 0;
     vk15_handle untouched = reinterpret_cast<vk15_handle>(0x1234);
     CHECK(exportFunction(hostStream, out, &untouched, &options, &fileSize) == VK15_OK);
-    CHECK(fileSize == size && ::GetFileSize(out, nullptr) == size);
+    // The same package but for its relationship ids, which keep counting from one conversion to
+    // the next in a process (so its compressed length may differ by a little): the size reported
+    // is what the file holds, from its first entry to the end of the archive.
+    const DWORD onDisk = ::GetFileSize(out, nullptr);
+    CHECK(fileSize == onDisk && fileSize + 64 > size && size + 64 > fileSize);
     CHECK(untouched == reinterpret_cast<vk15_handle>(0x1234));
     ::SetFilePointer(out, 0, nullptr, FILE_BEGIN);
-    std::vector<std::uint8_t> written(size);
+    std::vector<std::uint8_t> written(onDisk);
     DWORD got = 0;
-    // The same package but for its relationship ids, which keep counting from one conversion to
-    // the next in a process: the same length, and the archive's first entry as it was.
-    CHECK(::ReadFile(out, written.data(), size, &got, nullptr) && got == size);
-    CHECK(std::memcmp(written.data(), exported.data(), 30) == 0);
+    CHECK(onDisk > 22 && ::ReadFile(out, written.data(), onDisk, &got, nullptr) && got == onDisk);
+    CHECK(got > 22 && std::memcmp(written.data(), exported.data(), 30) == 0 &&
+          std::memcmp(written.data() + got - 22, "PK\x05\x06", 4) == 0);
     ::CloseHandle(out);
     ::GlobalFree(title);
     ::GlobalFree(hostStream);
 }
 
 // Pointers that cannot be read or written: the input is refused, an options record is ignored,
-// a string in it is read as empty, and nothing faults.
-void UnreadablePointers(ImportFunction import, const char* path)
+// a string in it is read as empty, an export without a place for its output fails, and nothing
+// faults.
+void UnreadablePointers(ImportFunction import, ExportFunction exportFunction, const char* path)
 {
     const std::vector<std::uint8_t> package = ReadWholeFile(path);
     auto* page =
@@ -404,7 +408,19 @@ void UnreadablePointers(ImportFunction import, const char* path)
     options.fallbackPath = options.documentPath;
     word = 1500;
     CHECK(import(input, VK15_NO_FILE, nullptr, &word, &options, 0) == VK15_OK);
-    ::GlobalFree(StreamOf(word));
+
+    // The export: no writable place for the output handle is a write failure; an options record
+    // that cannot be read whole is ignored.
+    HGLOBAL stream = StreamOf(word);
+    std::uint32_t size = 0;
+    auto* nowhere = reinterpret_cast<vk15_handle*>(page + 4096);
+    CHECK(exportFunction(stream, VK15_NO_FILE, nowhere, nullptr, &size) == VK15_WRITE_FAILED && size == 0);
+    CHECK(exportFunction(stream, VK15_NO_FILE, nullptr, nullptr, &size) == VK15_WRITE_FAILED);
+    vk15_handle output = nullptr;
+    CHECK(exportFunction(stream, VK15_NO_FILE, &output, cut, &size) == VK15_OK && output != nullptr &&
+          size > 0);
+    ::GlobalFree(output);
+    ::GlobalFree(stream);
     ::GlobalFree(input);
     ::VirtualFree(page, 0, MEM_RELEASE);
 }
@@ -430,7 +446,8 @@ void DllAsHost(const char* package)
         ImportArguments(import, exportFunction);
     if (import != nullptr && package != nullptr) {
         ImportPackage(import, package);
-        UnreadablePointers(import, package);
+        if (exportFunction != nullptr)
+            UnreadablePointers(import, exportFunction, package);
     }
     if (import != nullptr && exportFunction != nullptr && package != nullptr)
         InputsAndOutputs(import, exportFunction, package);
@@ -816,7 +833,8 @@ void MeasureThroughTheDll(HWND window, const char* path)
 
     windowLog = WindowLog{};
     const std::vector<std::uint8_t> measured = ImportWithWindow(import, package, window);
-    CHECK(windowLog.measured == 1 && windowLog.minMaxAsked == 1);
+    // Each text box once; the size limits after each answer that measured.
+    CHECK(windowLog.measured >= 1 && windowLog.minMaxAsked == windowLog.measured);
     CHECK(windowLog.lockCount >= 1); // the filter holds the stream locked while the host reads it
     CHECK(windowLog.rectOnArrival.right == 0 && windowLog.rectOnArrival.bottom == 0);
 

@@ -514,6 +514,31 @@ TEST(TextBoxes, ATextBoxInTheLineBecomesAnItemAtItsPlace)
     EXPECT_EQ(story.Text().substr(0, 6), u"Inside");
 }
 
+TEST(TextBoxes, TwoBoxesInTheLineAtOnePlaceKeepTheirOrder)
+{
+    // Both boxes stand before "cd": their object characters and items come in document order.
+    auto inLine = [](const std::string& text) {
+        std::string box = TextBox(text);
+        box.erase(box.find("<w10:wrap"), std::string("<w10:wrap type=\"square\"/>").size());
+        return box;
+    };
+    const ImportedBlock imported(PictureDocx("<w:p><w:r><w:t>ab</w:t></w:r>" + inLine("First") +
+                                             inLine("Second") + "<w:r><w:t>cd</w:t></w:r></w:p>"));
+    EXPECT_EQ(imported.block.Text().substr(0, 6), u"ab\x01\x01"
+                                                  u"cd");
+    const auto items = imported.Items();
+    ASSERT_EQ(items.size(), 2u);
+    std::vector<std::u16string> texts;
+    for (const Bytes& item : items) {
+        const Bytes stream(item.begin() + 20, item.end());
+        CFTextBlock story;
+        story.Parse(ReadHostStreamLayout(stream).FirstBlock());
+        const std::u16string_view text = story.Text();
+        texts.emplace_back(text.substr(0, text.find_first_of(std::u16string_view(u"\n\0", 2))));
+    }
+    EXPECT_EQ(texts, (std::vector<std::u16string>{u"First", u"Second"}));
+}
+
 // A host window that measures every text box as needing `needed` twips.
 struct MeasuringWindow
 {
