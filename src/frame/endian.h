@@ -6,42 +6,12 @@
 // and neither depends on the machine's byte order or alignment.
 #pragma once
 
-#include <cstddef>
-#include <cstdint>
+#include "platform/le_fields.h"
+
 #include <type_traits>
 
-template <typename T> struct LeInt
-{
-    static_assert(std::is_integral_v<T>);
-    using Unsigned = std::make_unsigned_t<T>;
-
-    std::uint8_t bytes[sizeof(T)] = {};
-
-    constexpr LeInt() = default;
-    constexpr LeInt(T value) { Set(value); }
-
-    constexpr T Get() const
-    {
-        Unsigned v = 0;
-        for (std::size_t i = sizeof(T); i-- > 0;)
-            v = static_cast<Unsigned>((v << 8) | bytes[i]);
-        return static_cast<T>(v);
-    }
-    constexpr void Set(T value)
-    {
-        auto v = static_cast<Unsigned>(value);
-        for (std::size_t i = 0; i < sizeof(T); ++i) {
-            bytes[i] = static_cast<std::uint8_t>(v & 0xFF);
-            v = static_cast<Unsigned>(v >> 8);
-        }
-    }
-    constexpr operator T() const { return Get(); }
-    constexpr LeInt& operator=(T value)
-    {
-        Set(value);
-        return *this;
-    }
-};
+// The platform layer's field type, under the names that the filter's records use.
+template <typename T> using LeInt = platform::LeField<T>;
 
 using Le16 = LeInt<std::uint16_t>;
 using LeI16 = LeInt<std::int16_t>;

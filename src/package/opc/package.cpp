@@ -162,6 +162,19 @@ bool CFPackage::AddEntry(std::u16string_view entryName, std::span<const std::uin
     return archive_->AddPart(std::move(entry));
 }
 
+bool CFPackage::AddXmlEntry(std::u16string_view entryName, const CFXmlDocument& document)
+{
+    ZipEntryDeflater deflater;
+    const auto append = [](void* context, std::span<const std::uint8_t> bytes) {
+        return static_cast<ZipEntryDeflater*>(context)->Append(bytes) == ZipStatus::Ok;
+    };
+    Part entry;
+    if (!document.SaveTo(append, &deflater) || deflater.Finish(entry) != ZipStatus::Ok ||
+        !entry.SetName(entryName))
+        return false;
+    return archive_->AddPart(std::move(entry));
+}
+
 bool CFPackage::WriteContentTypes()
 {
     CFXmlDocument document;
@@ -207,12 +220,10 @@ bool CFPackage::Save()
         return false;
     if (!WriteContentTypes() || !WriteRelationshipParts())
         return false;
-    std::vector<std::uint8_t> bytes;
     for (const auto& part : parts_) {
         // A root that the part's writer never closed leaves the declaration alone.
         if (const CFXmlDocument* document = part->GetXmlDocument()) {
-            document->SaveToStream(bytes);
-            if (!AddEntry(part->Name().GetName(), bytes))
+            if (!AddXmlEntry(part->Name().GetName(), *document))
                 return false;
         }
     }

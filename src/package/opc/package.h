@@ -212,6 +212,9 @@ private:
     bool WriteContentTypes();
     bool WriteRelationshipParts();
     bool AddEntry(std::u16string_view entryName, std::span<const std::uint8_t> bytes);
+    // The same for an XML part, compressed as it is written out, so that the part's text is never
+    // held whole beside its tree.
+    bool AddXmlEntry(std::u16string_view entryName, const CFXmlDocument& document);
 
     std::vector<std::unique_ptr<CFRelationship>> relationships_;
     std::vector<std::unique_ptr<CFPackagePart>> parts_;

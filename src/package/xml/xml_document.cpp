@@ -187,6 +187,11 @@ std::vector<std::uint8_t> CFXmlDocument::Save() const
     return tree_.Serialize();
 }
 
+bool CFXmlDocument::SaveTo(platform::XmlTree::ByteSink sink, void* context) const
+{
+    return tree_.Serialize(sink, context);
+}
+
 platform::XmlTree::Namespace CFXmlDocument::NamespaceOf(NamespaceId ns)
 {
     auto& interned = namespaces_[static_cast<std::size_t>(ns)];

@@ -108,6 +108,8 @@ public:
     // the part is then the declaration alone.
     void SaveToStream(std::vector<std::uint8_t>& out) const;
     std::vector<std::uint8_t> Save() const;
+    // The same bytes handed to `sink` piece by piece; false when the sink refused one.
+    bool SaveTo(platform::XmlTree::ByteSink sink, void* context) const;
 
 private:
     friend class CFXmlNode;

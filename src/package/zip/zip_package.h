@@ -81,7 +81,8 @@ public:
     // Compresses `source` into bytes that the entry owns. An empty source gives an entry without data
     // (stored, sizes and CRC 0). A source of 4 GiB or more gives NoMemory.
     ZipStatus SetData(std::span<const std::uint8_t> source);
-    // The compression step of SetData, into the entry's buffer.
+    // Compresses `source` in one call into the entry's own buffer, which must already have room for
+    // all of it (SetData itself grows its buffer as the output comes).
     ZipStatus Deflate(std::span<const std::uint8_t> source);
 
     // Sets the entry's name (a package part name without its leading "/") in UTF-8. False for an empty
@@ -102,7 +103,11 @@ public:
     std::span<const std::uint8_t> RawData() const { return ownsData_ ? std::span(owned_) : borrowed_; }
 
 private:
+    friend class ZipEntryDeflater;
+
     template <typename Buffer> ZipStatus Extract(Buffer& out) const;
+    // Leaves the entry stored and without data.
+    void ClearData();
 
     ZipCentralHeader central_;
     ZipLocalHeader local_;
@@ -113,6 +118,36 @@ private:
     std::uint32_t uncompressedSize_ = 0;
     std::string name_;
     bool ownsData_ = false;
+};
+
+// Compresses an entry's bytes as they are produced, piece by piece, into the same entry that
+// Part::SetData on all of them at once would make, without holding the uncompressed whole.
+class ZipEntryDeflater
+{
+public:
+    // `expectedSize`, the uncompressed size when it is known, only sizes the first buffer.
+    explicit ZipEntryDeflater(std::size_t expectedSize = 0);
+    ~ZipEntryDeflater();
+    ZipEntryDeflater(const ZipEntryDeflater&) = delete;
+    ZipEntryDeflater& operator=(const ZipEntryDeflater&) = delete;
+
+    // The next piece. After a status other than Ok the deflater takes nothing more, and Finish
+    // gives that status again.
+    ZipStatus Append(std::span<const std::uint8_t> bytes);
+    // Ends the stream and gives `part` its data, as SetData would (no data at all gives an entry
+    // without data; 4 GiB or more gives NoMemory). The part's name is left alone.
+    ZipStatus Finish(Part& part);
+
+private:
+    struct Stream;
+    ZipStatus Grow();
+
+    std::unique_ptr<Stream> stream_;
+    std::vector<std::uint8_t> out_;
+    std::size_t expectedSize_ = 0;
+    std::uint64_t total_ = 0;
+    std::uint32_t crc_ = 0;
+    ZipStatus status_ = ZipStatus::Ok;
 };
 
 class ZipPackage

@@ -12,6 +12,9 @@ namespace {
 constexpr int kRawDeflateWindowBits = -15;
 constexpr int kDeflateMemoryLevel = 8;
 
+// The first output buffer of a deflater, at least.
+constexpr std::uint64_t kFirstOutput = 64 * 1024;
+
 // Entry counts of the end record are 16-bit.
 constexpr std::size_t kMaxEntries = 0xFFFF;
 
@@ -24,9 +27,8 @@ std::uint8_t* Put(std::uint8_t* at, const void* bytes, std::size_t n)
 
 } // namespace
 
-ZipStatus Part::SetData(std::span<const std::uint8_t> source)
+void Part::ClearData()
 {
-    // Whatever data the entry had goes; without new data it is stored and empty.
     owned_ = {};
     borrowed_ = {};
     ownsData_ = false;
@@ -36,36 +38,137 @@ ZipStatus Part::SetData(std::span<const std::uint8_t> source)
     local_.uncompressedSize = central_.uncompressedSize = 0;
     local_.method = central_.method = static_cast<std::uint16_t>(ZipMethod::Stored);
     central_.externalAttributes = 0;
+}
+
+ZipStatus Part::SetData(std::span<const std::uint8_t> source)
+{
+    // Whatever data the entry had goes; without new data it is stored and empty.
+    ClearData();
     if (source.empty())
         return ZipStatus::Ok;
     // A size past 32 bits would wrap in the headers.
     if (source.size() > UINT32_MAX)
         return ZipStatus::NoMemory;
+    ZipEntryDeflater deflater(source.size());
+    deflater.Append(source);
+    return deflater.Finish(*this);
+}
 
-    // Room for deflate's worst case, so that one call finishes. A buffer above 4 GiB is of no use:
-    // a compressed size that does not fit 32 bits is refused anyway.
-    const std::uint64_t n = source.size();
-    const std::uint64_t room = std::min<std::uint64_t>(n + n * 1001 / 1000 + 12, UINT32_MAX);
+// ---- Deflating piece by piece ----
+
+struct ZipEntryDeflater::Stream
+{
+    z_stream z{};
+    bool started = false;
+};
+
+ZipEntryDeflater::ZipEntryDeflater(std::size_t expectedSize)
+    : stream_(std::make_unique<Stream>()), expectedSize_(expectedSize)
+{
+}
+
+ZipEntryDeflater::~ZipEntryDeflater()
+{
+    if (stream_->started)
+        deflateEnd(&stream_->z);
+}
+
+// Makes room for more output. The buffer starts at a fraction of what is expected, since XML
+// shrinks to a small part of its size, and doubles when it is full: a compressed size that is not
+// known in advance costs no buffer of the uncompressed size.
+ZipStatus ZipEntryDeflater::Grow()
+{
+    z_stream& z = stream_->z;
+    const std::size_t produced = out_.size() - z.avail_out;
+    if (out_.size() >= UINT32_MAX) {
+        // A compressed size past 32 bits cannot be written.
+        status_ = ZipStatus::BadStream;
+        return status_;
+    }
+    const std::uint64_t wanted = out_.empty()
+                                     ? std::max<std::uint64_t>(kFirstOutput, expectedSize_ / 8 + kFirstOutput)
+                                     : std::uint64_t{out_.size()} * 2;
+    const auto size = static_cast<std::size_t>(std::min<std::uint64_t>(wanted, UINT32_MAX));
     try {
-        owned_.resize(static_cast<std::size_t>(room));
+        out_.resize(size);
     } catch (const std::bad_alloc&) {
-        owned_ = {};
-        return ZipStatus::NoMemory;
+        status_ = ZipStatus::NoMemory;
+        return status_;
     }
-    ownsData_ = true;
-    uncompressedSize_ = static_cast<std::uint32_t>(n);
-    local_.uncompressedSize = uncompressedSize_;
-    central_.uncompressedSize = uncompressedSize_;
+    z.next_out = out_.data() + produced;
+    z.avail_out = static_cast<uInt>(size - produced);
+    return ZipStatus::Ok;
+}
 
-    const ZipStatus status = Deflate(source);
-    if (status != ZipStatus::Ok) {
-        owned_ = {};
-        ownsData_ = false;
-        return status;
+ZipStatus ZipEntryDeflater::Append(std::span<const std::uint8_t> bytes)
+{
+    if (status_ != ZipStatus::Ok || bytes.empty())
+        return status_;
+    if (bytes.size() > UINT32_MAX - total_) {
+        status_ = ZipStatus::NoMemory;
+        return status_;
     }
-    crc32_ = ZipCrc32(source);
-    local_.crc32 = crc32_;
-    central_.crc32 = crc32_;
+    z_stream& z = stream_->z;
+    if (!stream_->started) {
+        if (deflateInit2_(&z, Z_DEFAULT_COMPRESSION, Z_DEFLATED, kRawDeflateWindowBits, kDeflateMemoryLevel,
+                          Z_DEFAULT_STRATEGY, ZLIB_VERSION, static_cast<int>(sizeof(z_stream))) != Z_OK) {
+            deflateEnd(&z);
+            status_ = ZipStatus::NoInflater;
+            return status_;
+        }
+        stream_->started = true;
+    }
+    total_ += bytes.size();
+    crc_ = static_cast<std::uint32_t>(crc32(crc_, bytes.data(), static_cast<uInt>(bytes.size())));
+    z.next_in = const_cast<Bytef*>(bytes.data());
+    z.avail_in = static_cast<uInt>(bytes.size());
+    while (z.avail_in > 0) {
+        if (z.avail_out == 0 && Grow() != ZipStatus::Ok)
+            return status_;
+        const int result = deflate(&z, Z_NO_FLUSH);
+        if (result != Z_OK && result != Z_BUF_ERROR) {
+            status_ = ZipStatus::BadStream;
+            return status_;
+        }
+    }
+    return ZipStatus::Ok;
+}
+
+ZipStatus ZipEntryDeflater::Finish(Part& part)
+{
+    part.ClearData();
+    if (status_ != ZipStatus::Ok || total_ == 0)
+        return status_;
+    z_stream& z = stream_->z;
+    for (;;) {
+        if (z.avail_out == 0 && Grow() != ZipStatus::Ok)
+            return status_;
+        const int result = deflate(&z, Z_FINISH);
+        if (result == Z_STREAM_END)
+            break;
+        if (result != Z_OK && result != Z_BUF_ERROR) {
+            status_ = ZipStatus::BadStream;
+            return status_;
+        }
+    }
+    const std::size_t produced = out_.size() - z.avail_out;
+    deflateEnd(&z);
+    stream_->started = false;
+
+    // Keep exactly the compressed bytes, so that copies and the archive carry no slack.
+    out_.resize(produced);
+    out_.shrink_to_fit();
+    part.owned_ = std::move(out_);
+    part.ownsData_ = true;
+    part.uncompressedSize_ = static_cast<std::uint32_t>(total_);
+    part.local_.uncompressedSize = part.central_.uncompressedSize = part.uncompressedSize_;
+    part.crc32_ = crc_;
+    part.local_.crc32 = part.central_.crc32 = crc_;
+    part.compressedSize_ = static_cast<std::uint32_t>(produced);
+    part.local_.compressedSize = part.central_.compressedSize = part.compressedSize_;
+    part.local_.method = part.central_.method = static_cast<std::uint16_t>(ZipMethod::Deflated);
+    part.central_.externalAttributes = kZipArchiveAttribute;
+    status_ = ZipStatus::BadStream; // a deflater makes one entry
     return ZipStatus::Ok;
 }
 

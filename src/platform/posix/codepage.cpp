@@ -8,6 +8,7 @@
 #include <algorithm>
 #include <cerrno>
 #include <cstddef>
+#include <iterator>
 
 #include <iconv.h>
 
@@ -66,6 +67,36 @@ public:
 private:
     iconv_t handle_;
 };
+
+// Whether iconv knows each page of the table, found once for the process. One converter of each
+// known page stays open for good, so that iconv keeps the page's module loaded: otherwise every
+// conversion would load and unload the modules of all pages again, and conversions on several
+// threads would load and unload them at once.
+class KnownPages
+{
+public:
+    KnownPages()
+    {
+        for (std::size_t i = 0; i < std::size(kCodePages); ++i)
+            open_[i] = ::iconv_open(kCodePages[i].iconvName, "UTF-16LE");
+    }
+
+    bool Knows(const CodePageName& page) const
+    {
+        return open_[static_cast<std::size_t>(&page - std::begin(kCodePages))] !=
+               reinterpret_cast<iconv_t>(-1);
+    }
+
+private:
+    iconv_t open_[std::size(kCodePages)] = {};
+};
+
+const KnownPages& Known()
+{
+    // Never destroyed, as the converters it keeps open are never closed.
+    static const KnownPages* pages = new KnownPages;
+    return *pages;
+}
 
 // ---- UTF-8 and UTF-16 without iconv ----
 
@@ -187,6 +218,8 @@ void Cp1252ToWide(std::string_view bytes, std::u16string& out)
 
 bool WideToIconv(std::u16string_view text, const CodePageName& page, std::string& out, bool* usedDefault)
 {
+    if (!Known().Knows(page))
+        return false;
     Converter converter(page.iconvName, "UTF-16LE");
     if (!converter.Valid())
         return false;
@@ -237,6 +270,8 @@ bool WideToIconv(std::u16string_view text, const CodePageName& page, std::string
 
 bool IconvToWide(std::string_view bytes, const CodePageName& page, std::u16string& out)
 {
+    if (!Known().Knows(page))
+        return false;
     Converter converter("UTF-16LE", page.iconvName);
     if (!converter.Valid())
         return false;
@@ -368,10 +403,7 @@ bool IsValidCodePage(std::uint32_t codePage)
     if (codePage == kCodePageUtf8 || codePage == kCodePageUtf16 || codePage == kCodePageWindows1252)
         return true;
     const CodePageName* page = FindCodePage(codePage);
-    if (page == nullptr)
-        return false;
-    Converter converter(page->iconvName, "UTF-16LE");
-    return converter.Valid();
+    return page != nullptr && Known().Knows(*page);
 }
 
 bool WideToCodePage(std::u16string_view text, std::uint32_t codePage, std::string& out, bool* usedDefault)

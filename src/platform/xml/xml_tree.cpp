@@ -13,6 +13,9 @@ constexpr std::u16string_view kXmlNamespaceUri = u"http://www.w3.org/XML/1998/na
 constexpr std::string_view kDeclaration = "<?xml version=\"1.0\" encoding=\"UTF-8\" standalone=\"yes\"?>\r\n";
 // Deeper elements are indented no further.
 constexpr std::size_t kMaxIndent = 254;
+// What a sink is handed at a time: large enough that deflating it costs no more than deflating the
+// whole, small enough to stay in the cache.
+constexpr std::size_t kSinkPiece = 64 * 1024;
 
 bool IsHighSurrogate(char16_t c)
 {
@@ -276,15 +279,17 @@ XmlTree::Node XmlTree::AddChild(Node parent, Name name, Namespace ns)
 XmlTree::Attribute& XmlTree::AttributeSlot(Node node, Name name)
 {
     Element& element = elements_[node];
-    for (std::uint32_t a = element.firstAttribute; a != kNone; a = attributes_[a].next)
+    // The search for the name ends at the last attribute, where a new one is linked on, so the
+    // element keeps no link to its last attribute.
+    std::uint32_t last = kNone;
+    for (std::uint32_t a = element.firstAttribute; a != kNone; last = a, a = attributes_[a].next)
         if (attributes_[a].name == name)
             return attributes_[a];
     const std::uint32_t index = Checked32(attributes_.size());
-    if (element.lastAttribute == kNone)
+    if (last == kNone)
         element.firstAttribute = index;
     else
-        attributes_[element.lastAttribute].next = index;
-    element.lastAttribute = index;
+        attributes_[last].next = index;
     Attribute& attribute = attributes_.emplace_back();
     attribute.name = name;
     return attribute;
@@ -357,6 +362,20 @@ std::vector<std::uint8_t> XmlTree::Serialize() const
 
 void XmlTree::Serialize(std::vector<std::uint8_t>& out) const
 {
+    SerializeInto(out, nullptr, nullptr);
+}
+
+bool XmlTree::Serialize(ByteSink sink, void* context) const
+{
+    std::vector<std::uint8_t> piece;
+    piece.reserve(kSinkPiece + kSinkPiece / 4);
+    return SerializeInto(piece, sink, context) && (piece.empty() || sink(context, piece));
+}
+
+// Writes into `out`; with a sink, `out` is handed over and emptied whenever it holds a piece's
+// worth, and what is left at the end stays for the caller to hand over.
+bool XmlTree::SerializeInto(std::vector<std::uint8_t>& out, ByteSink sink, void* context) const
+{
     out.clear();
     const auto append = [&out](std::string_view bytes) { out.insert(out.end(), bytes.begin(), bytes.end()); };
     const auto text = [](const std::string& pool, Span span) {
@@ -371,8 +390,16 @@ void XmlTree::Serialize(std::vector<std::uint8_t>& out) const
     if (declaration_)
         append(kDeclaration);
     if (root_ == kNoNode || !IsAttached(root_))
-        return;
-    out.reserve(out.size() + pool_.size() + elements_.size() * 24 + attributes_.size() * 12 + 64);
+        return true;
+    if (sink == nullptr)
+        out.reserve(out.size() + pool_.size() + elements_.size() * 24 + attributes_.size() * 12 + 64);
+    const auto handOver = [&] {
+        if (sink == nullptr || out.size() < kSinkPiece)
+            return true;
+        const bool taken = sink(context, out);
+        out.clear();
+        return taken;
+    };
 
     // The prefix bindings in scope, innermost last; xml is bound everywhere, the default namespace
     // starts unbound.
@@ -456,6 +483,8 @@ void XmlTree::Serialize(std::vector<std::uint8_t>& out) const
         stack.push_back({root_, nextAttached(elements_[root_].firstChild), rootMark, 0, false});
 
     while (!stack.empty()) {
+        if (!handOver())
+            return false;
         const std::size_t top = stack.size() - 1;
         const Node child = stack[top].cursor;
         if (child != kNoNode) {
@@ -477,6 +506,7 @@ void XmlTree::Serialize(std::vector<std::uint8_t>& out) const
         out.push_back('>');
         bindings.resize(frame.bindingMark);
     }
+    return true;
 }
 
 } // namespace platform

@@ -11,6 +11,8 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <memory>
+#include <span>
 #include <string>
 #include <string_view>
 #include <unordered_map>
@@ -73,6 +75,10 @@ public:
     // each on a line of its own indented one tab per level (at most 254 tabs).
     void Serialize(std::vector<std::uint8_t>& out) const;
     std::vector<std::uint8_t> Serialize() const;
+    // The same bytes handed to `sink` in pieces of some tens of kilobytes as they are made, so that
+    // a large part is never held whole. False as soon as the sink refuses a piece.
+    using ByteSink = bool (*)(void* context, std::span<const std::uint8_t> bytes);
+    bool Serialize(ByteSink sink, void* context) const;
 
     std::size_t ElementCount() const { return elements_.size(); }
 
@@ -105,7 +111,6 @@ private:
         Node lastChild = kNoNode;
         Node nextSibling = kNoNode;
         std::uint32_t firstAttribute = kNone;
-        std::uint32_t lastAttribute = kNone;
         Span text;
         std::uint8_t flags = 0;
     };
@@ -129,13 +134,38 @@ private:
         bool operator()(View a, View b) const { return a == b; }
     };
 
+    // A growable array in pages of a fixed size. Its items never move, and it holds at most one
+    // page beyond what it stores, where a vector holds up to twice that, and three times while it
+    // grows: the tree of a large part is the export's largest block.
+    template <typename T, unsigned kShift> class PagedArray
+    {
+    public:
+        std::size_t size() const { return size_; }
+        T& operator[](std::size_t i) { return pages_[i >> kShift][i & kMask]; }
+        const T& operator[](std::size_t i) const { return pages_[i >> kShift][i & kMask]; }
+        T& emplace_back()
+        {
+            if ((size_ >> kShift) == pages_.size())
+                pages_.push_back(std::make_unique<T[]>(kPage));
+            return (*this)[size_++];
+        }
+        void push_back(const T& item) { emplace_back() = item; }
+
+    private:
+        static constexpr std::size_t kPage = std::size_t{1} << kShift;
+        static constexpr std::size_t kMask = kPage - 1;
+        std::vector<std::unique_ptr<T[]>> pages_;
+        std::size_t size_ = 0;
+    };
+
     Node NewElement(Name name, Namespace ns);
+    bool SerializeInto(std::vector<std::uint8_t>& out, ByteSink sink, void* context) const;
     Attribute& AttributeSlot(Node node, Name name);
     std::uint32_t InternPrefix(std::string_view prefix);
     Name InternUtf8(const std::string& qualified);
 
-    std::vector<Element> elements_;
-    std::vector<Attribute> attributes_;
+    PagedArray<Element, 10> elements_;
+    PagedArray<Attribute, 11> attributes_;
     std::vector<NameRecord> nameRecords_;
     std::vector<NamespaceRecord> namespaces_;
     std::vector<std::string> prefixes_;
