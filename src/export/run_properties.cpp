@@ -465,8 +465,10 @@ bool CFExport::WriteParagraphProperties(CFXmlNode* pPr, const NamedRecord* base)
     const bool afterDiffers = differs(std::uint16_t{format.spaceAfter},
                                       inherited != nullptr ? std::uint16_t{inherited->spaceAfter} : 0);
     const LineSpacing line = LineSpacingOf(format);
-    const bool lineDiffers = inherited == nullptr || format.lineSpacing != inherited->lineSpacing ||
-                             !(line == LineSpacingOf(*inherited));
+    // The exact-spacing flag belongs to the line spacing: where it differs the line is restated.
+    const bool lineDiffers =
+        inherited == nullptr || format.lineSpacing != inherited->lineSpacing ||
+        Has(format.flags, ParaFlag::ExactLineSpacing) != Has(inherited->flags, ParaFlag::ExactLineSpacing);
     if (beforeDiffers || afterDiffers || lineDiffers) {
         CFXmlNode& spacing = AddW(*pPr, ElementId::spacing);
         if (beforeDiffers)

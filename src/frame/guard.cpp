@@ -31,12 +31,18 @@ struct GuardedRun
     void* context = nullptr;
     ConverterSlot slot;
     std::uint32_t result = 0;
+    // Kept outside the guarded call, so that the cursor is put back even after a fault.
+    platform::CursorToken cursor = 0;
+    bool cursorShown = false;
 };
 
 void RunBody(void* context)
 {
     auto& run = *static_cast<GuardedRun*>(context);
     try {
+        // Inside the guard: a fault while the cursor is shown ends the call like any other.
+        run.cursor = platform::ShowWaitCursor();
+        run.cursorShown = true;
         run.body(run.context, run.slot);
     } catch (const CFError& error) {
         run.result = error.Code();
@@ -65,13 +71,13 @@ std::uint16_t RunConversionGuarded(ConversionBody body, void* context) noexcept
     GuardedRun run;
     run.body = body;
     run.context = context;
-    const platform::CursorToken cursor = platform::ShowWaitCursor();
     if (platform::RunWithFaultGuard(RunBody, &run))
         run.result = static_cast<std::uint32_t>(FilterResult::General);
     // After a fault the converter is still deleted: it frees what the conversion built, and a
     // fault in its destructor is caught like any other.
     if (!run.slot.Empty())
         platform::RunWithFaultGuard(DestroyConverter, &run);
-    platform::RestoreCursor(cursor);
+    if (run.cursorShown)
+        platform::RestoreCursor(run.cursor);
     return static_cast<std::uint16_t>(run.result & 0xFFFF);
 }

@@ -187,8 +187,12 @@ void CFImport::Run()
     WriteBackOptions();
 }
 
-// The steps that the readers still to come fill; until then each leaves the defaults.
-void CFImport::AddDefaultFormatRecord() {}
+// The text-box block list opens with the built-in empty block, so a box's blocks never take the
+// first place of the list.
+void CFImport::AddDefaultFormatRecord()
+{
+    drawings_.textBoxBlocks.push_back(MakeEmptyBlockRecord());
+}
 
 void CFImport::WriteBackOptions()
 {

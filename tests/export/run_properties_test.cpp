@@ -240,6 +240,10 @@ TEST(ExportParagraphProperties, AParagraphWritesWhatDiffersFromItsStyle)
          }),
          Format([](ParaFormat& f) { f.lineSpacing = kLineSpacingTwips | 240; }),
          "<w:spacing w:line=\"240\" w:lineRule=\"atLeast\"/>"},
+        // The exact flag counts as part of the line spacing even where a percentage ignores it.
+        {"only the exact flag differs", plain,
+         Format([](ParaFormat& f) { f.flags = Flag(ParaFlag::ExactLineSpacing); }),
+         "<w:spacing w:line=\"240\" w:lineRule=\"auto\"/>"},
         {"spacing beyond 32767 twips stays unsigned", plain, Format([](ParaFormat& f) {
              f.spaceBefore = 40000;
              f.spaceAfter = 120;

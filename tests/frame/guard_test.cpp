@@ -160,8 +160,10 @@ protected:
 
 TEST_F(FaultGuard, FaultsEndTheConversionWithGeneralFailure)
 {
+    const int cursorDepth = platform::WaitCursorDepth();
     EXPECT_EQ(BadAccess(), 9);
     EXPECT_EQ(DivisionByZero(), 9);
+    EXPECT_EQ(platform::WaitCursorDepth(), cursorDepth) << "the cursor comes back after a fault";
     EXPECT_EQ(RunConversion([] {}), 0) << "the thread must stay usable";
 }
 

@@ -7,6 +7,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 
 namespace {
@@ -408,6 +409,11 @@ TEST(Stories, TextBoxesAnchoredInTheBodyBecomeStoriesOfTheirOwn)
     // The frame less the insets and the stroke.
     EXPECT_EQ(objects[0].textWidth, 3000 - 144 - 144 - 15);
     EXPECT_EQ(run.BoxText(objects[0]), u"one\ntwo" + kEnd);
+    // The list opens with the built-in empty block, so no box's story takes the first place.
+    const auto opening = run->Drawings().textBoxBlocks.front().bytes.Bytes();
+    const auto empty = BuiltInEmptyBlock();
+    EXPECT_TRUE(std::equal(opening.begin(), opening.end(), empty.begin(), empty.end()));
+    EXPECT_EQ(objects[0].firstTextBoxBlock, 2u);
     EXPECT_EQ(run.BoxText(objects[2]), u"member" + kEnd);
     EXPECT_EQ(objects[1].textBoxBlockCount, 0u);
     // An ignored member loses its content unread; what no anchor reaches keeps it.

@@ -259,8 +259,10 @@ void CFImport::InsertSymbolChar(std::uint32_t code, std::uint32_t font, std::uin
 {
     const CharProps saved = text_.chars;
     if (font != 0) {
+        // A theme font of the run would win over the slot's font and show the wrong glyph.
         for (std::uint32_t& slot : text_.chars.fonts)
             slot = font - 1;
+        std::fill(std::begin(text_.chars.themeFonts), std::end(text_.chars.themeFonts), -1);
     }
     // Symbol fonts put their characters in the private-use page F0xx, or below 256 when the font
     // has the symbol character set; the host shows them as the 8-bit codes of the font.

@@ -103,9 +103,12 @@ TEST(Runs, SymbolsAreRunsOfTheirOwnInTheSymbolFont)
     docx.Body(Paragraph(RunOf("<w:t>x</w:t><w:sym w:font=\"Symbol\" w:char=\"F041\"/><w:t>y</w:t>") +
                         RunOf("<w:sym w:font=\"Symbol\" w:char=\"F080\"/>") +
                         RunOf("<w:sym w:font=\"Symbol\" w:char=\"41\"/>") +
-                        RunOf("<w:sym w:char=\"F042\"/>")));
+                        RunOf("<w:sym w:char=\"F042\"/>") +
+                        // The symbol's font wins over a theme font of the run.
+                        RunOf("<w:sym w:font=\"Symbol\" w:char=\"F043\"/>",
+                              "<w:rFonts w:asciiTheme=\"minorHAnsi\" w:hAnsiTheme=\"minorHAnsi\"/>")));
     const ImportedDocument doc(docx);
-    EXPECT_EQ(doc.Text(), u"xAy\u20AC\n" + std::u16string(1, 0));
+    EXPECT_EQ(doc.Text(), u"xAy\u20ACC\n" + std::u16string(1, 0));
     const CFTextBlock& main = doc.Main();
     ASSERT_GE(main.Runs().size(), 3u);
     const auto face = [&](std::uint32_t position) {
@@ -120,6 +123,7 @@ TEST(Runs, SymbolsAreRunsOfTheirOwnInTheSymbolFont)
     };
     EXPECT_EQ(face(2), u"Symbol");
     EXPECT_EQ(face(4), u"Symbol");
+    EXPECT_EQ(face(5), u"Symbol");
     EXPECT_NE(face(1), u"Symbol");
     EXPECT_NE(face(3), u"Symbol");
 }
