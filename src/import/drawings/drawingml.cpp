@@ -134,12 +134,17 @@ bool CFImport::ResolvePictureRel(PictureRel mode)
     }
     if (rel.mode != TargetMode::Internal || mode == PictureRel::Linked || rel.target.empty())
         return false;
-    item.partName = AbsolutePartName(rel.target);
-    const ContentTypeIndex type = PartContentTypeIndex(item.partName);
+    std::u16string partName = AbsolutePartName(rel.target);
+    const ContentTypeIndex type = PartContentTypeIndex(partName);
     if (!IsImageType(type)) {
+        // The host cannot name the format of such bytes: the picture stands as a placeholder,
+        // unless a link was given beside it.
         item.contentType = kNoId<ContentTypeIndex>;
+        if (item.linkName.empty())
+            SetPictureLink(kUnknownFormatName);
         return false;
     }
+    item.partName = std::move(partName);
     item.contentType = type;
     return true;
 }

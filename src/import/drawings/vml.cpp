@@ -849,11 +849,11 @@ void CFImport::OnOleObject()
             if (rel.mode != TargetMode::Internal)
                 continue;
             entry.relationship = rel.type;
-            if (rel.type == RelationshipType::oleObject && !rel.target.empty()) {
-                std::u16string part = AbsolutePartName(rel.target);
-                if (PartContentTypeIndex(part) == ContentTypeIndex::OleObject)
-                    entry.partName = std::move(part);
-            }
+            // The part may be declared as an embedded object or as the application's own file
+            // (a workbook, a document). Only a compound file can be the host's object: that is
+            // settled when its storage is built, and any other part leaves the preview picture.
+            if (rel.type == RelationshipType::oleObject && !rel.target.empty())
+                entry.partName = AbsolutePartName(rel.target);
             continue;
         }
         switch (Attribute()) {

@@ -98,7 +98,8 @@ TEST(DrawingML, JpegDeclaredAsImageJpgKeepsItsFileType)
     const Case cases[] = {
         {"image/jpeg", ContentTypeIndex::Jpeg, true},
         {"image/jpg", ContentTypeIndex::Jpeg, true},
-        // Media types are compared exactly, as every other name of the package.
+        // Media types are compared exactly, as every other name of the package: the host cannot
+        // name this one, and gets the "Unknown Format" placeholder instead of unnamed bytes.
         {"image/JPG", kNoId<ContentTypeIndex>, false},
     };
     for (const Case& c : cases) {
@@ -112,14 +113,14 @@ TEST(DrawingML, JpegDeclaredAsImageJpgKeepsItsFileType)
             run.Run(picture);
             ASSERT_EQ(run.InlineCount(), 1u);
             EXPECT_EQ(run.Inline(0).contentType, c.type);
-            EXPECT_EQ(run.Inline(0).size, 10u);
+            EXPECT_EQ(run.Inline(0).size, c.named ? 10u : 0u);
         }
         // The host names an embedded picture's format in its sub-head, right before the bytes.
         const std::vector<std::uint8_t> stream = ImportToStream(docx);
         const std::string named = std::string("jpg\0", 4) + std::string(2, '\0') + "JFIF-bytes";
         const std::string bytes(stream.begin(), stream.end());
         EXPECT_EQ(bytes.find(named) != std::string::npos, c.named);
-        EXPECT_NE(bytes.find("JFIF-bytes"), std::string::npos);
+        EXPECT_EQ(bytes.find("JFIF-bytes") != std::string::npos, c.named);
     }
 }
 
