@@ -44,8 +44,8 @@ std::vector<std::uint8_t> WriteZip(const std::vector<ZipEntry>& entries);
 // small reader understands (stored or deflated entries, no ZIP64).
 std::vector<ZipEntry> ReadZip(const std::vector<std::uint8_t>& archive);
 
-// Raw deflate at the default level, as a ZIP writer does; returns the compressed size.
-std::size_t DeflateRaw(const std::vector<std::uint8_t>& bytes);
+// Raw deflate at the default level, as a ZIP writer does.
+std::vector<std::uint8_t> Deflate(const std::vector<std::uint8_t>& bytes);
 
 // The floors, each run in a child process of its own so that its rusage compares with the host's:
 // an import cannot do less than inflate the package and read each XML part once with Expat;

@@ -180,6 +180,8 @@ void Put32(std::vector<std::uint8_t>& out, std::uint32_t value)
     Put16(out, value >> 16);
 }
 
+} // namespace
+
 std::vector<std::uint8_t> Deflate(const std::vector<std::uint8_t>& bytes)
 {
     z_stream stream{};
@@ -197,8 +199,6 @@ std::vector<std::uint8_t> Deflate(const std::vector<std::uint8_t>& bytes)
         throw std::runtime_error("deflate failed");
     return out;
 }
-
-} // namespace
 
 const std::vector<KindInfo>& Kinds()
 {

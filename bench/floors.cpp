@@ -114,23 +114,6 @@ std::vector<ZipEntry> ReadZip(const std::vector<std::uint8_t>& archive)
     return entries;
 }
 
-std::size_t DeflateRaw(const std::vector<std::uint8_t>& bytes)
-{
-    z_stream stream{};
-    if (deflateInit2(&stream, Z_DEFAULT_COMPRESSION, Z_DEFLATED, -15, 8, Z_DEFAULT_STRATEGY) != Z_OK)
-        throw std::runtime_error("deflateInit2 failed");
-    std::vector<std::uint8_t> out(deflateBound(&stream, static_cast<uLong>(bytes.size())));
-    stream.next_in = const_cast<Bytef*>(bytes.data());
-    stream.avail_in = static_cast<uInt>(bytes.size());
-    stream.next_out = out.data();
-    stream.avail_out = static_cast<uInt>(out.size());
-    const int result = deflate(&stream, Z_FINISH);
-    deflateEnd(&stream);
-    if (result != Z_STREAM_END)
-        throw std::runtime_error("deflate failed");
-    return stream.total_out;
-}
-
 int RunImportFloor(const std::string& packagePath)
 {
     const std::vector<ZipEntry> entries = ReadZip(ReadFile(packagePath));
@@ -169,7 +152,7 @@ int RunExportFloor(const std::string& partsPath)
                                              file.begin() + static_cast<std::ptrdiff_t>(at + size));
         // A ZIP writer also sums each entry.
         total += crc32(0, part.data(), static_cast<uInt>(part.size())) & 1;
-        total += DeflateRaw(part);
+        total += Deflate(part).size();
         at += size;
     }
     std::printf("%llu\n", static_cast<unsigned long long>(total));

@@ -18,14 +18,7 @@ std::u16string ReadTitleHandle(platform::MemoryHandle handle)
     if (!lock)
         return {};
     ByteReader reader({lock.Bytes(), platform::MemSize(handle)});
-    std::u16string text;
-    while (reader.Remaining() >= 2) {
-        const char16_t unit = reader.ReadU16();
-        if (unit == 0)
-            break;
-        text.push_back(unit);
-    }
-    return text;
+    return reader.TakeUtf16UpToNul();
 }
 
 // What the host passed in its options record: page values, background, title and document path.
@@ -85,9 +78,9 @@ struct DefaultFont
     FontCharset charset;
 };
 constexpr DefaultFont kDefaultFonts[] = {
-    {u"Arial", 0x22, FontCharset::Ansi},
-    {u"Times New Roman", 0x12, FontCharset::Ansi},
-    {u"Symbol", 0x12, FontCharset::Symbol},
+    {u"Arial", kFamilySwiss | kVariablePitch, FontCharset::Ansi},
+    {u"Times New Roman", kFamilyRoman | kVariablePitch, FontCharset::Ansi},
+    {u"Symbol", kFamilyRoman | kVariablePitch, FontCharset::Symbol},
 };
 
 constexpr std::uint32_t kOptionsSize = sizeof(vk15_filter_options);
@@ -155,13 +148,7 @@ void CFExport::ResetDocumentState()
     walk_.paragraphStyleIndex = 0;
     // A section not yet met has the defaults of a section entry: no page values of its own.
     walk_.currentSection = HostSectionEntry{};
-    SectionHeader& header = walk_.currentSection.header;
-    header.entrySize = sizeof(SectionHeader);
-    header.headSize = sizeof(SectionHeader);
-    for (auto& distance : header.distances)
-        distance = -1;
-    for (auto& margin : header.margins)
-        margin = 0xFFFF;
+    walk_.currentSection.header = UnnormalizedSectionHeader();
     SetDefaultTabs(kDefaultTabWidth);
     document_.settings.page = PageSettings{};
     walk_.charFormat = {};
@@ -305,7 +292,9 @@ void CFExport::TakeParentState(std::uint32_t frameKind)
     run_.stream = run_.subStream->stream;
     run_.header = CheckHostStreamHeader(run_.stream);
     run_.version = run_.header.version;
-    run_.mode = frameKind == 1 ? ExportMode::FrameKind1 : ExportMode::Frame;
+    run_.mode = frameKind == static_cast<std::uint32_t>(ExportStoryKind::HeaderFooter)
+                    ? ExportMode::FrameKind1
+                    : ExportMode::Frame;
 
     // A frame's page values come from the head of its own compact settings record.
     PageSettings& page = document_.settings.page;

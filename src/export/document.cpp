@@ -45,11 +45,6 @@ constexpr std::array<ControlChar, 32> kControlChars = MakeControlTable();
 constexpr NamespaceId kStoryNamespaces[] = {NamespaceId::Relationships, NamespaceId::WordDrawing,
                                             NamespaceId::Vml, NamespaceId::Office, NamespaceId::OfficeWord};
 
-// ParaFormat flag bits that a paragraph of the document never carries.
-constexpr std::uint16_t kParaFlagsDropped = 0x0004 | 0x3F00;
-// The three widow-control bits count as one: any of them sets all.
-constexpr std::uint16_t kWidowControlBits = 0x00E0;
-
 // The room the pending text of a paragraph needs at most: a block's positions are 16-bit.
 constexpr std::size_t kPendingTextRoom = 65536;
 
@@ -299,12 +294,7 @@ void CFExport::WriteParagraph(BlockWalk& walk, ParagraphWalk& paragraph)
         const auto formats = block.ParaFormats();
         if (formatIndex == 0 || formatIndex > formats.size())
             ThrowGeneralError();
-        walk_.paraFormat = formats[formatIndex - 1];
-        std::uint16_t flags = walk_.paraFormat.flags;
-        flags = static_cast<std::uint16_t>(flags & ~kParaFlagsDropped);
-        if ((flags & kWidowControlBits) != 0)
-            flags |= kWidowControlBits;
-        walk_.paraFormat.flags = flags;
+        walk_.paraFormat = NormalisedParaFormat(formats[formatIndex - 1]);
         walk_.numId = 0;
         walk_.ilvl = 0;
 

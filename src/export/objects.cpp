@@ -5,6 +5,7 @@
 
 #include "frame/error.h"
 #include "hoststream/byte_io.h"
+#include "hoststream/object_insert.h"
 
 #include <string>
 

@@ -182,7 +182,7 @@ void CFExport::WriteFontTable()
         const std::uint8_t pitchAndFamily = record.font.pitchAndFamily;
         AddWVal(font, ElementId::charset, HexByte(record.font.charSet));
         SetWVal(AddW(font, ElementId::family), kFamilies[pitchAndFamily >> 4]);
-        SetWVal(AddW(font, ElementId::pitch), kPitches[pitchAndFamily & 3]);
+        SetWVal(AddW(font, ElementId::pitch), kPitches[pitchAndFamily & kPitchMask]);
     }
     root.Close();
 }

@@ -98,8 +98,6 @@ constexpr FlagElement kFlagElements[] = {
     {ElementId::keepLines, ParaFlag::KeepLines},
     {ElementId::pageBreakBefore, ParaFlag::PageBreakBefore},
 };
-// The three widow-control bits count as one.
-constexpr std::uint16_t kWidowControlBits = 0x00E0;
 
 constexpr bool Has(std::uint16_t flags, ParaFlag flag)
 {
@@ -137,7 +135,7 @@ LineSpacing LineSpacingOf(const ParaFormat& format)
 {
     const std::uint16_t value = format.lineSpacing;
     if ((value & kLineSpacingTwips) != 0)
-        return {value & 0x7FFF,
+        return {value & ~kLineSpacingTwips,
                 Has(format.flags, ParaFlag::ExactLineSpacing) ? LineRule::exact : LineRule::atLeast};
     // Percent of single spacing, in 240ths of a line, rounded half up (the value is not negative).
     return {(std::int32_t{value} * 240 + 50) / 100, LineRule::auto_};
@@ -383,8 +381,8 @@ bool CFExport::WriteParagraphProperties(CFXmlNode* pPr, const NamedRecord* base)
         if (!own)
             SetWVal(element, OnOffValue::off);
     }
-    const bool widows = (format.flags & kWidowControlBits) != 0;
-    if (writeFlag(widows, inherited != nullptr && (inherited->flags & kWidowControlBits) != 0))
+    const bool widows = (format.flags & kParaWidowControlBits) != 0;
+    if (writeFlag(widows, inherited != nullptr && (inherited->flags & kParaWidowControlBits) != 0))
         SetWVal(AddW(*pPr, ElementId::widowControl), OnOff(widows));
 
     // A list paragraph names its list; one that leaves its style's list says so.

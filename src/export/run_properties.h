@@ -8,6 +8,21 @@
 
 class CFXmlNode;
 
+// ParaFormat flag bits that no paragraph of the document carries.
+inline constexpr std::uint16_t kParaFlagsNotExported = 0x0004 | 0x3F00;
+
+// A paragraph format as the export compares and writes it: without the bits it never carries,
+// and with every widow-control bit set where any one is.
+inline ParaFormat NormalisedParaFormat(const ParaFormat& source)
+{
+    ParaFormat format = source;
+    auto flags = static_cast<std::uint16_t>(format.flags & ~kParaFlagsNotExported);
+    if ((flags & kParaWidowControlBits) != 0)
+        flags |= kParaWidowControlBits;
+    format.flags = flags;
+    return format;
+}
+
 // The six hexadecimal digits RRGGBB of a COLORREF (0x00BBGGRR); "auto" above 0xFFFFFF.
 std::u16string ColorToHex(std::uint32_t colour);
 

@@ -30,7 +30,7 @@ enum class ExportMode : std::uint32_t
     MainText = 0,
     HeadersFooters = 2,
     Frame = 6,      // a sub-exporter's text frame
-    FrameKind1 = 7, // a sub-exporter's frame of kind 1
+    FrameKind1 = 7, // a sub-exporter's frame of kind 1: one in a header or footer
 };
 
 // A text frame's nested host stream, as the object writer hands it to a sub-exporter.

@@ -33,6 +33,8 @@ template <typename Handle> std::u16string OptionStringOf(std::uint32_t field)
     if (field == 0)
         return {};
     if constexpr (std::is_pointer_v<Handle>) {
+        // Where handles are pointers, the field is the host's pointer itself.
+        // NOLINTNEXTLINE(performance-no-int-to-ptr)
         const auto* text = reinterpret_cast<const char16_t*>(static_cast<std::uintptr_t>(field));
         const std::uint32_t length = SafeWcsLen(text);
         return length == 0xFFFFFFFF ? std::u16string() : std::u16string(text, length);
@@ -43,11 +45,11 @@ template <typename Handle> std::u16string OptionStringOf(std::uint32_t field)
             return {};
         const std::uint8_t* bytes = lock.Bytes();
         const std::uint32_t units = platform::MemSize(handle) / 2;
-        std::uint32_t length = 0;
+        std::size_t length = 0;
         while (length < units && (bytes[2 * length] | bytes[2 * length + 1]) != 0)
             ++length;
         std::u16string text(length, u'\0');
-        for (std::uint32_t i = 0; i < length; ++i)
+        for (std::size_t i = 0; i < length; ++i)
             text[i] = static_cast<char16_t>(bytes[2 * i] | (bytes[2 * i + 1] << 8));
         return text;
     }

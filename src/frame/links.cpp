@@ -298,7 +298,6 @@ void NormalizePath(std::u16string& path)
     // another ".." stays; one at the very start of the path stays; one with no "/" before its
     // segment ends the folding, and everything from there on stays as it is.
     const std::u16string_view whole(path);
-    out = 0;
     std::size_t in = whole.find(u'/');
     if (in != std::u16string_view::npos) {
         out = ++in; // the first segment and its "/" stay

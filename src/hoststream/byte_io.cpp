@@ -24,6 +24,18 @@ std::u16string ByteReader::TakeUtf16z()
     Fail();
 }
 
+std::u16string ByteReader::TakeUtf16UpToNul()
+{
+    std::u16string text;
+    while (Remaining() >= 2) {
+        const char16_t unit = ReadU16();
+        if (unit == 0)
+            break;
+        text.push_back(unit);
+    }
+    return text;
+}
+
 void ByteWriter::PutUtf16(std::u16string_view text)
 {
     auto room = Reserve(text.size() * 2);

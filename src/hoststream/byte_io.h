@@ -55,6 +55,8 @@ public:
     std::u16string TakeUtf16(std::size_t count);
     // UTF-16 units up to and including a NUL unit; returns the text without the NUL.
     std::u16string TakeUtf16z();
+    // Like TakeUtf16z, but the text may also end where the bytes do (an odd last byte stays).
+    std::u16string TakeUtf16UpToNul();
 
     std::size_t Offset() const { return offset_; }
     std::size_t Remaining() const { return bytes_.size() - offset_; }

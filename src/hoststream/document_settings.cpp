@@ -246,7 +246,7 @@ ExportSettings ReadExportSettings(const HostStreamLayout& layout, const HostSett
     for (int side = 0; side < 4; ++side)
         if (page.margins[side] < 0)
             page.margins[side] = kDefaultMargins[side];
-    if ((page.pageColour & 0xFF000000) != 0)
+    if ((page.pageColour & kColourHighByte) != 0)
         page.pageColour = kNoPageColour;
 
     settings.basePath = BasePathOfDocument(settings.documentPath);

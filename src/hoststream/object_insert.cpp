@@ -283,10 +283,10 @@ void BlockObjectInsertions::Apply(CFSharedBuffer& block)
     inlines_.clear();
 }
 
-std::uint32_t ObjectArchiveDataLength(std::span<const std::uint8_t> payload)
+std::span<const std::uint8_t> ObjectArchiveStorage(std::span<const std::uint8_t> payload)
 {
     if (payload.size() <= sizeof(CQzobjItem))
-        return 0;
+        return {};
     const auto& head = *reinterpret_cast<const CQzobjItem*>(payload.data());
     const std::uint64_t size = payload.size();
     const std::uint64_t first = head.archiveSize;
@@ -295,12 +295,12 @@ std::uint32_t ObjectArchiveDataLength(std::span<const std::uint8_t> payload)
     constexpr std::uint64_t kHostForm = 4;
     constexpr std::uint64_t kImportForm = 16;
     if (first + kHostForm != size && first + kImportForm != size)
-        return 0;
+        return {};
     const std::uint64_t length = head.storageSize;
     if (length >= first || sizeof(CQzobjItem) + length > size)
-        return 0;
+        return {};
     if (head.classNameLength != sizeof(kObjectArchiveClass) ||
         std::memcmp(head.className, kObjectArchiveClass, sizeof(kObjectArchiveClass)) != 0)
-        return 0;
-    return static_cast<std::uint32_t>(length);
+        return {};
+    return payload.subspan(sizeof(CQzobjItem), static_cast<std::size_t>(length));
 }

@@ -47,9 +47,9 @@ private:
     std::vector<Inline> inlines_;
 };
 
-// The length of the object data when `payload` (an object's payload after its head) is an
-// embedded-object archive, else 0. The archive's first word is taken in both forms it comes in:
-// the payload's size less 4, as the host writes it, and less 16 (the archive up to the end of its
-// data, without the four trailing words), as the import writes it. The data must lie inside the
-// payload. Each payload is judged on its own bytes.
-std::uint32_t ObjectArchiveDataLength(std::span<const std::uint8_t> payload);
+// The object data (the storage) when `payload` (an object's payload after its head) is an
+// embedded-object archive, else nothing. The archive's first word is taken in both forms it comes
+// in: the payload's size less 4, as the host writes it, and less 16 (the archive up to the end of
+// its data, without the four trailing words), as the import writes it. The data must lie inside
+// the payload. Each payload is judged on its own bytes.
+std::span<const std::uint8_t> ObjectArchiveStorage(std::span<const std::uint8_t> payload);

@@ -59,12 +59,7 @@ std::size_t ReadHostSections(std::vector<HostSectionEntry>& entries, std::span<c
     for (std::uint32_t i = 0; i < count; ++i) {
         HostSectionEntry entry;
         auto& header = entry.header;
-        header.entrySize = sizeof(SectionHeader);
-        header.headSize = sizeof(SectionHeader);
-        for (auto& distance : header.distances)
-            distance = -1;
-        for (auto& margin : header.margins)
-            margin = 0xFFFF;
+        header = UnnormalizedSectionHeader();
 
         if (position > table.size())
             ThrowFilterError(FilterResult::General);
@@ -277,6 +272,7 @@ std::vector<SectionStories> ReadSectionStories(const HostStreamLayout& layout,
 
     const auto sectionCount = static_cast<std::uint32_t>(entries.size());
     std::vector<InheritanceChains> chains;
+    chains.reserve(kSectionStoryCount);
     for (int story = 0; story < kSectionStoryCount; ++story)
         chains.emplace_back(entries, story);
 

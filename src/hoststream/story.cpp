@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <utility>
 
 namespace {
 
@@ -506,10 +507,8 @@ void CFStory::CopyMarksOfId(std::uint32_t id, StoryMarkBuffer& plain, StoryMarkB
 void CFStory::TakeMarkBuffers(StoryMarkBuffer& plain, StoryMarkBuffer& other)
 {
     marksUnsorted_ = false;
-    marks_[0] = std::move(plain);
-    marks_[1] = std::move(other);
-    plain.Clear();
-    other.Clear();
+    marks_[0] = std::exchange(plain, StoryMarkBuffer{});
+    marks_[1] = std::exchange(other, StoryMarkBuffer{});
 }
 
 void CFStory::RemoveMark(std::uint32_t id)

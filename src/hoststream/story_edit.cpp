@@ -268,9 +268,8 @@ void CFStory::DeleteRanges(std::span<const StoryRange> input)
     // deletion is reported in the positions that it had.
     {
         std::size_t out = ranges.front().first - 1;
-        std::size_t in = out;
         for (std::size_t r = 0; r < ranges.size(); ++r) {
-            in = ranges[r].last;
+            std::size_t in = ranges[r].last;
             auto stop = r + 1 < ranges.size() ? ranges[r + 1].first - 1 : text_.size();
             for (; in < stop; ++in)
                 text_[out++] = text_[in];
@@ -408,7 +407,7 @@ void CFStory::MoveRuns(std::uint32_t first, std::uint32_t last, std::uint32_t de
 
     // Where the range goes, counted over the runs that stay: the first run starting at dest, or
     // the run that holds dest.
-    std::size_t target = runs_.size();
+    std::size_t target = 0;
     if (dest < first) {
         auto it = std::upper_bound(runs_.begin(), runs_.begin() + static_cast<std::ptrdiff_t>(i0), dest,
                                    [](std::uint32_t v, const StoryRun& run) { return v < run.start; });

@@ -23,6 +23,10 @@ constexpr std::uint32_t kSoftBreakSearchFirst = 40000;
 constexpr std::uint32_t kMaxBlockText = 0xFFFF;
 constexpr std::uint32_t kMaxCut = kMaxBlockText - 1;
 constexpr std::uint32_t kMax16 = 0xFFFF;
+// The flags a block takes over from its owner: those of the tables every block may carry.
+constexpr std::uint16_t kOwnerBlockFlags = BlockFlag::CharFormatExtensions | BlockFlag::CodePage |
+                                           BlockFlag::ParaFormatExtensions | BlockFlag::RunExtensions |
+                                           BlockFlag::ParagraphExtensions;
 
 constexpr bool IsHighSurrogate(char16_t unit)
 {
@@ -626,7 +630,7 @@ void CFStory::WriteTextBlock(std::vector<TextBlockRecord>& out, bool lastPiece)
     // The character-format extensions are always written, so the flag that announces them is
     // always set; tables that only later steps add (nested rows, object records) are not
     // announced here.
-    std::uint16_t flags = (ownerFlags & 0x1F) | BlockFlag::CharFormatExtensions;
+    std::uint16_t flags = (ownerFlags & kOwnerBlockFlags) | BlockFlag::CharFormatExtensions;
     if (sectionRefs)
         flags |= static_cast<std::uint16_t>(BlockFlag::SectionRefs);
     if (!pool.Empty())

@@ -106,6 +106,8 @@ struct CodePageRecord
 static_assert(sizeof(CodePageRecord) == 20);
 
 inline constexpr std::uint32_t kNoPageColour = 0x80000000;
+// A page colour with any bit of the high byte set is no plain RGB value.
+inline constexpr std::uint32_t kColourHighByte = 0xFF000000;
 
 struct DocumentSettingsHead
 {
@@ -196,6 +198,23 @@ struct SectionHeader
     Le16 inheritFrom[4]; // by SectionStory: 0 own, else the 1-based section whose story applies
 };
 static_assert(sizeof(SectionHeader) == 50);
+
+inline constexpr std::int16_t kSectionDistanceNotGiven = -1;
+inline constexpr std::uint16_t kSectionMarginOfDocument = 0xFFFF;
+
+// A section's header before the section is read or normalised: no distances or margins of its
+// own, its entry as long as the header alone.
+inline SectionHeader UnnormalizedSectionHeader()
+{
+    SectionHeader header;
+    header.entrySize = sizeof(SectionHeader);
+    header.headSize = sizeof(SectionHeader);
+    for (auto& distance : header.distances)
+        distance = kSectionDistanceNotGiven;
+    for (auto& margin : header.margins)
+        margin = kSectionMarginOfDocument;
+    return header;
+}
 
 struct ColumnRecord
 {

@@ -4,6 +4,7 @@
 #include "hoststream/byte_io.h"
 #include "platform/codepage.h"
 
+#include <algorithm>
 #include <array>
 #include <cstring>
 #include <string_view>
@@ -197,7 +198,7 @@ void CFTextBlock::Parse(std::span<const std::uint8_t> bytes, bool collectStrings
     } else {
         // The text stands at an odd address: read it unit by unit into the conversion buffer.
         auto* out = reinterpret_cast<char16_t*>(conversion_.Resize((charCount_ + 1) * 2, 0));
-        for (std::uint32_t i = 0; i <= charCount_; ++i)
+        for (std::size_t i = 0; i <= charCount_; ++i)
             out[i] = static_cast<char16_t>(textBytes[2 * i] | (textBytes[2 * i + 1] << 8));
         text_ = {out, charCount_ + 1};
         textConverted_ = true;
@@ -223,7 +224,7 @@ void CFTextBlock::Widen8BitText(std::span<const std::uint8_t> raw)
     if (!platform::CodePageToWide({reinterpret_cast<const char*>(raw.data()), charCount_}, codePage, wide) ||
         wide.size() > charCount_)
         wide.clear();
-    std::memcpy(out, wide.data(), wide.size() * 2);
+    std::copy(wide.begin(), wide.end(), out);
     // The paragraphs count UTF-16 characters, so the conversion must give exactly as many.
     if (wide.size() + 1 != paragraphs_.back().end)
         ThrowFilterError(FilterResult::General);
@@ -307,7 +308,7 @@ std::array<std::uint8_t, 246> MakeEmptyBlock()
     format.font.height = -200;
     format.font.weight = kWeightNormal;
     format.font.quality = 2;
-    format.font.pitchAndFamily = 18;
+    format.font.pitchAndFamily = kFamilyRoman | kVariablePitch;
     std::memcpy(format.faceName8, "Arial", 5);
     auto& paragraph = out.Emplace<ParagraphRecord>();
     paragraph.paraFormatIndex = 1;

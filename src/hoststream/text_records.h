@@ -51,6 +51,11 @@ struct LogFontHead
     std::uint8_t pitchAndFamily{};
 };
 static_assert(sizeof(LogFontHead) == 18);
+inline constexpr std::uint8_t kPitchMask = 0x03;  // the low bits of pitchAndFamily
+inline constexpr std::uint8_t kFamilyMask = 0xF0; // the high bits
+inline constexpr std::uint8_t kVariablePitch = 0x02;
+inline constexpr std::uint8_t kFamilyRoman = 0x10;
+inline constexpr std::uint8_t kFamilySwiss = 0x20;
 
 enum class Underline : std::uint8_t
 {
@@ -126,6 +131,8 @@ enum class ParaFlag : std::uint16_t
     AlignJustify = 0xC000,
 };
 inline constexpr std::uint16_t kParaAlignMask = 0xC000;
+// WidowControl and the two bits above it: the host sets them together, and any one stands for all.
+inline constexpr std::uint16_t kParaWidowControlBits = 0x00E0;
 // ParaFormat::lineSpacing: with this bit, twips in the other bits; without, percent.
 inline constexpr std::uint16_t kLineSpacingTwips = 0x8000;
 

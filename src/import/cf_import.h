@@ -43,7 +43,7 @@ public:
     // The six arguments of QZ_Import. Raises only std::bad_alloc.
     CFImport(platform::MemoryHandle inputHandle, platform::FileHandle inputFile, const void* inputPointer,
              std::uint32_t* versionWord, void* options, std::uint32_t reserved);
-    ~CFImport();
+    ~CFImport() override;
     CFImport(const CFImport&) = delete;
     CFImport& operator=(const CFImport&) = delete;
 

@@ -65,20 +65,6 @@ struct SectionProps
     }
 };
 
-// A section's host header before the section is normalised: its distances and margins not yet
-// given, its entry as long as the header alone.
-inline SectionHeader UnnormalizedSectionHeader()
-{
-    SectionHeader header;
-    header.entrySize = sizeof(SectionHeader);
-    header.headSize = sizeof(SectionHeader);
-    for (auto& distance : header.distances)
-        distance = -1;
-    for (auto& margin : header.margins)
-        margin = 0xFFFF;
-    return header;
-}
-
 struct SectionRecord : SectionProps
 {
     // Header and footer part names by slot; a section without its own references keeps the

@@ -235,7 +235,7 @@ std::vector<std::uint8_t> Archive(std::uint32_t data, std::uint32_t trailer, std
     return payload;
 }
 
-TEST(ObjectArchiveDataLength, TakesBothFirstWordsAndKeepsTheDataInside)
+TEST(ObjectArchiveStorage, TakesBothFirstWordsAndKeepsTheDataInside)
 {
     struct Case
     {
@@ -254,15 +254,15 @@ TEST(ObjectArchiveDataLength, TakesBothFirstWordsAndKeepsTheDataInside)
         {"only the head", std::vector<std::uint8_t>(42, 0), 0},
     };
     for (const auto& c : cases)
-        EXPECT_EQ(ObjectArchiveDataLength(c.payload), c.expected) << c.name;
+        EXPECT_EQ(ObjectArchiveStorage(c.payload).size(), c.expected) << c.name;
     // A payload of 104 bytes whose first word is 100 passes; one byte more, and it does not.
     auto exact = Archive(54, 4, 4);
     ASSERT_EQ(exact.size(), 100u);
     exact.resize(104);
     reinterpret_cast<CQzobjItem*>(exact.data())->archiveSize = 100;
-    EXPECT_EQ(ObjectArchiveDataLength(exact), 54u);
+    EXPECT_EQ(ObjectArchiveStorage(exact).size(), 54u);
     exact.push_back(0);
-    EXPECT_EQ(ObjectArchiveDataLength(exact), 0u);
+    EXPECT_EQ(ObjectArchiveStorage(exact).size(), 0u);
 }
 
 } // namespace

@@ -200,3 +200,26 @@ TEST(SaxReader, RaisesAHandlersExceptionAfterTheParserHasReturned)
     Recorder next;
     EXPECT_EQ(reader.Parse(Bytes("<r/>"), next).status, SaxStatus::Complete);
 }
+
+TEST(SaxReader, AReboundPrefixResolvesToTheBindingInScope)
+{
+    // URIs of one length, so that only the binding in scope tells them apart.
+    SaxReader reader;
+    Recorder recorder(&reader);
+    const SaxResult result = reader.Parse(
+        Bytes(R"(<a:r xmlns:a="urn:1"><a:x xmlns:a="urn:2"><a:y/></a:x><a:z/></a:r>)"), recorder);
+    ASSERT_EQ(result.status, SaxStatus::Complete);
+    const std::vector<std::string> expected = {
+        "begin",
+        "<a:r {urn:1}r xmlns:a[|]=urn:1",
+        "<a:x {urn:2}x xmlns:a[|]=urn:2",
+        "<a:y {urn:2}y",
+        ">a:y",
+        ">a:x",
+        "<a:z {urn:1}z",
+        ">a:z",
+        ">a:r",
+        "end",
+    };
+    EXPECT_EQ(recorder.events, expected);
+}

@@ -116,4 +116,41 @@ TEST(XmlTreeTest, NothingButTheDeclarationWithoutAnAttachedRoot)
     EXPECT_EQ(Text(tree.Serialize()), "<?xml version=\"1.0\" encoding=\"UTF-8\" standalone=\"yes\"?>\r\n");
 }
 
+TEST(XmlTreeTest, KeepsTheOrderOfChildrenAndAttributesAroundTextAndReplacements)
+{
+    XmlTree tree;
+    const auto a = tree.InternName(u"a");
+    const auto b = tree.InternName(u"b");
+    const auto x = tree.InternName(u"x");
+    const auto root = tree.CreateRoot(tree.InternName(u"r"), XmlTree::kNoNamespace);
+    tree.SetAttribute(root, a, u"1");
+    tree.SetText(root, u"first");
+    tree.SetAttribute(root, b, 2);
+    tree.SetAttribute(root, a, u"3");
+    tree.SetText(root, u"second");
+    const auto first = tree.AddChild(root, x, XmlTree::kNoNamespace);
+    EXPECT_FALSE(tree.HasChildBesides(root, first));
+    tree.Drop(first);
+    tree.SetText(tree.AddChild(root, x, XmlTree::kNoNamespace), u"2");
+    EXPECT_TRUE(tree.HasChildBesides(root, first));
+    tree.SetAttribute(tree.AddChild(root, x, XmlTree::kNoNamespace), a, u"3");
+    tree.Drop(tree.AddChild(root, x, XmlTree::kNoNamespace));
+    tree.Attach(root);
+    EXPECT_EQ(Text(tree.Serialize()), "<r a=\"3\" b=\"2\">second\n\t<x>2</x>\n\t<x a=\"3\"/>\n</r>");
+}
+
+TEST(XmlTreeTest, ADeclarationSetAgainAsANumberBindsNoLonger)
+{
+    XmlTree tree;
+    const auto other = tree.InternNamespace(u"urn:o");
+    const auto root = tree.CreateRoot(tree.InternName(u"r"), XmlTree::kNoNamespace);
+    const auto declaration = tree.InternName(u"xmlns:o");
+    tree.SetAttribute(root, declaration, u"urn:o");
+    tree.AddChild(root, tree.InternName(u"o", u"a"), other);
+    tree.Attach(root);
+    EXPECT_EQ(Text(tree.Serialize()), "<r xmlns:o=\"urn:o\">\n\t<o:a/>\n</r>");
+    tree.SetAttribute(root, declaration, 5);
+    EXPECT_EQ(Text(tree.Serialize()), "<r xmlns:o=\"5\">\n\t<o:a xmlns:o=\"urn:o\"/>\n</r>");
+}
+
 } // namespace

@@ -149,6 +149,12 @@ std::string Fields()
            "</w:r><w:r><w:fldChar w:fldCharType=\"end\"/></w:r></w:p>";
 }
 
+std::string Replace(std::string text, std::string_view what, std::string_view with)
+{
+    text.replace(text.find(what), what.size(), with);
+    return text;
+}
+
 std::string Pictures()
 {
     const std::string graphic =
@@ -160,6 +166,11 @@ std::string Pictures()
     return "<w:p><w:r><w:t xml:space=\"preserve\">Inline </w:t></w:r><w:r><w:drawing><wp:inline>"
            "<wp:extent cx=\"914400\" cy=\"457200\"/><wp:docPr id=\"1\" name=\"Picture 1\"/>" +
            graphic +
+           "</wp:inline></w:drawing></w:r></w:p>"
+           // A metafile, whose own header the import reads for its preview.
+           "<w:p><w:r><w:drawing><wp:inline><wp:extent cx=\"914400\" cy=\"457200\"/>"
+           "<wp:docPr id=\"3\" name=\"Picture 3\"/>" +
+           Replace(graphic, "rIdImage", "rIdMetafile") +
            "</wp:inline></w:drawing></w:r></w:p>"
            "<w:p><w:r><w:drawing><wp:anchor distT=\"0\" distB=\"0\" distL=\"114300\" distR=\"114300\" "
            "simplePos=\"0\" relativeHeight=\"1\" behindDoc=\"0\" locked=\"0\" layoutInCell=\"1\" "
@@ -194,6 +205,10 @@ std::vector<std::uint8_t> Document(const std::string& content, bool withPictures
     if (withPictures) {
         docx.Part("word/media/image1.png", SmallPng());
         docx.MainRelationship("rIdImage", "image", "media/image1.png");
+        // A metafile header and no records.
+        docx.Part("word/media/image2.wmf", std::string("\x01\x00\x09\x00\x00\x03", 6) + std::string(12, '\0'),
+                  "image/x-wmf");
+        docx.MainRelationship("rIdMetafile", "image", "media/image2.wmf");
     }
     // Two sections: the first ends in a paragraph, the second with the body.
     docx.Body(content + "<w:p><w:pPr><w:sectPr>" + kSection + "</w:sectPr></w:pPr></w:p>" +

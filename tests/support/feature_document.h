@@ -11,7 +11,8 @@
 #include <vector>
 
 // Text and fonts, styles, lists, a table with merged cells, a header and a footer, fields,
-// a bookmark and hyperlinks, an inline and a floating picture, and a text box.
+// a bookmark and hyperlinks, inline pictures (one of them a metafile) and a floating one, and a
+// text box.
 std::vector<std::uint8_t> FeatureDocument();
 
 // A few smaller documents of one feature each, in a fixed order, FeatureDocument among them.

@@ -37,11 +37,6 @@ struct WideLinkHead
 };
 static_assert(sizeof(WideLinkHead) == 14);
 
-constexpr std::uint16_t kArchiveClassNameLength = 10;
-// How much of the payload the first word of an archive leaves out: the host counts all but the
-// word itself, the import also leaves out its four-word tail.
-constexpr std::uint32_t kArchiveSizeGaps[] = {4, 16};
-
 const ContentTypeIndex kWmf = ContentTypeIndex::Wmf;
 
 std::u16string WidenBytes(std::span<const std::uint8_t> bytes)
@@ -63,13 +58,7 @@ bool ReadWideLinkName(std::span<const std::uint8_t> rest, std::u16string& name)
     if (bytes < 2 || bytes % 2 != 0 || bytes > rest.size() - sizeof(WideLinkHead))
         return false;
     ByteReader reader(rest.subspan(sizeof(WideLinkHead), bytes));
-    std::u16string text;
-    while (reader.Remaining() >= 2) {
-        const char16_t unit = reader.ReadU16();
-        if (unit == 0)
-            break;
-        text.push_back(unit);
-    }
+    std::u16string text = reader.TakeUtf16UpToNul();
     if (text.empty())
         return false;
     name = std::move(text);
@@ -126,24 +115,6 @@ PicturePayload ReadPicturePayload(std::span<const std::uint8_t> payload)
     return picture;
 }
 
-std::span<const std::uint8_t> ObjectArchiveStorage(std::span<const std::uint8_t> payload)
-{
-    if (payload.size() <= sizeof(CQzobjItem))
-        return {};
-    const auto& archive = *reinterpret_cast<const CQzobjItem*>(payload.data());
-    const std::uint64_t size = payload.size();
-    const std::uint32_t first = archive.archiveSize;
-    const bool sized = std::any_of(std::begin(kArchiveSizeGaps), std::end(kArchiveSizeGaps),
-                                   [&](std::uint32_t gap) { return std::uint64_t{first} + gap == size; });
-    const std::uint32_t storage = archive.storageSize;
-    if (!sized || storage >= first || sizeof(CQzobjItem) + std::uint64_t{storage} > size)
-        return {};
-    if (archive.classNameLength != kArchiveClassNameLength ||
-        std::memcmp(archive.className, kObjectArchiveClass, sizeof kObjectArchiveClass) != 0)
-        return {};
-    return payload.subspan(sizeof(CQzobjItem), storage);
-}
-
 std::vector<std::uint8_t> MakeBlankMetafile(std::int32_t cx, std::int32_t cy)
 {
     // Header (9 words), SetWindowOrg, SetWindowExt, Rectangle and the end record: 29 words.
@@ -152,7 +123,7 @@ std::vector<std::uint8_t> MakeBlankMetafile(std::int32_t cx, std::int32_t cy)
     constexpr std::uint16_t kSetWindowOrg = 0x020B;
     constexpr std::uint16_t kSetWindowExt = 0x020C;
     constexpr std::uint16_t kRectangle = 0x041B;
-    std::vector<std::uint8_t> out(kWords * 2);
+    std::vector<std::uint8_t> out(std::size_t{kWords} * 2);
     ByteWriter writer(out);
     // Metafile coordinates are 16-bit.
     const auto x = static_cast<std::uint16_t>(cx);

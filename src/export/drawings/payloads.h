@@ -36,11 +36,6 @@ struct PicturePayload
 // the 22-byte placeable header that the host keeps in front of it (a shorter one raises 9).
 PicturePayload ReadPicturePayload(std::span<const std::uint8_t> payload);
 
-// The storage of an embedded object's archive, or nothing when the payload is no such archive.
-// The host counts the archive's first word as the payload less 4 bytes; the import's archive
-// leaves its 16-byte tail out of it.
-std::span<const std::uint8_t> ObjectArchiveStorage(std::span<const std::uint8_t> payload);
-
 // A Windows metafile of one rectangle over 0, 0, cx, cy: the preview of an object without one.
 std::vector<std::uint8_t> MakeBlankMetafile(std::int32_t cx, std::int32_t cy);
 

@@ -17,6 +17,8 @@ namespace {
 
 constexpr std::uint16_t kBullet = static_cast<std::uint16_t>(ListKind::Bullet);
 constexpr std::uint16_t kLastListKind = static_cast<std::uint16_t>(ListKind::LowerRoman);
+// A level's underline kind stands in the low three bits of its underline byte.
+constexpr std::uint8_t kLevelUnderlineBits = 0x7;
 // Bullet characters are Symbol-font codes, which the document writes in the private area.
 constexpr std::uint32_t kSymbolArea = 0xF000;
 constexpr std::uint32_t kDefaultBullet = kSymbolArea + kDefaultBulletChar;
@@ -75,7 +77,7 @@ ListLevelKey KeyOf(const ExportListLevel& level, std::uint32_t owner)
         key.prefixString = level.prefixString;
         key.suffixString = level.suffixString;
         style |= (level.italic != 0 ? 2u : 0u) | (level.strikeOut != 0 ? 4u : 0u) |
-                 static_cast<std::uint32_t>(level.underline & 7) << 3;
+                 static_cast<std::uint32_t>(level.underline & kLevelUnderlineBits) << 3;
     }
     key.style = style;
     return key;
@@ -112,7 +114,7 @@ std::u16string LevelTextOf(const ExportListDefinition& definition, std::uint32_t
 
 UnderlineType LevelUnderline(std::uint8_t underline)
 {
-    switch (underline & 7) {
+    switch (underline & kLevelUnderlineBits) {
     case 0:
         return UnderlineType::none;
     case 1:
@@ -436,7 +438,8 @@ void CFExport::NumberList(bool forStyle)
     // The list a body paragraph continues, whose higher levels a new list of its own takes over.
     std::uint32_t continued = 0;
     if (bullet) {
-        level.fontIndex = AddFontByName(u"Symbol", 0x12, static_cast<std::uint8_t>(FontCharset::Symbol));
+        level.fontIndex = AddFontByName(u"Symbol", kFamilyRoman | kVariablePitch,
+                                        static_cast<std::uint8_t>(FontCharset::Symbol));
         if (!forStyle)
             numId = FindBulletList(lists, level);
     } else if (!forStyle) {

@@ -1,6 +1,7 @@
 // /word/styles.xml: one w:style for each host style record, with its base, its following style
 // and its properties written as differences from the base.
 #include "export/cf_export.h"
+#include "export/run_properties.h"
 #include "export/xml_writing.h"
 
 #include "frame/error.h"
@@ -10,22 +11,6 @@
 #include <unordered_set>
 
 namespace {
-
-// Flag bits of a style's paragraph format that no paragraph of the document carries; the
-// widow-control bits count as one.
-constexpr std::uint16_t kParaFlagsDropped = 0x0004 | 0x3F00;
-constexpr std::uint16_t kWidowControlBits = 0x00E0;
-
-ParaFormat NormalisedParaFormat(const ParaFormat& source)
-{
-    ParaFormat format = source;
-    std::uint16_t flags = format.flags;
-    flags = static_cast<std::uint16_t>(flags & ~kParaFlagsDropped);
-    if ((flags & kWidowControlBits) != 0)
-        flags |= kWidowControlBits;
-    format.flags = flags;
-    return format;
-}
 
 StyleType TypeOf(std::uint16_t kind)
 {
@@ -167,7 +152,7 @@ void CFExport::WriteStylesPart()
             SetW(style, AttributeId::default_, u"1");
         AddWVal(style, ElementId::name, named.name);
         const NamedRecord* base = bases[i].index != 0 ? &records[bases[i].index - 1] : nullptr;
-        if (bases[i].named)
+        if (bases[i].named && base != nullptr) // a named base always has an index
             AddWVal(style, ElementId::basedOn, base->styleId);
         if (paragraph)
             AddWVal(style, ElementId::next,

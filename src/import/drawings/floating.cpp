@@ -480,7 +480,7 @@ void CFImport::ComputeAnchorPositions(TextBlockRecord& record, const CFTextBlock
         const std::int64_t CR = columnRight;
         const std::int64_t TW = page.textWidth;
         const std::int64_t ML = page.left;
-        std::int64_t x = o.left;
+        std::int64_t x = 0;
         std::uint32_t placement = 0;
         switch (o.hBase) {
         case DrawingBase::Character:

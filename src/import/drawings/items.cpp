@@ -159,10 +159,10 @@ std::array<std::uint8_t, 22> SynthesizedPlaceableHeader(const ImportObjectItem& 
                                      0};
     std::uint16_t checksum = 0;
     std::array<std::uint8_t, 22> header{};
-    for (int i = 0; i < 10; ++i) {
+    for (std::size_t i = 0; i < 10; ++i) {
         checksum ^= words[i];
-        header[static_cast<std::size_t>(2 * i)] = static_cast<std::uint8_t>(words[i] & 0xFF);
-        header[static_cast<std::size_t>(2 * i + 1)] = static_cast<std::uint8_t>(words[i] >> 8);
+        header[2 * i] = static_cast<std::uint8_t>(words[i] & 0xFF);
+        header[2 * i + 1] = static_cast<std::uint8_t>(words[i] >> 8);
     }
     header[20] = static_cast<std::uint8_t>(checksum & 0xFF);
     header[21] = static_cast<std::uint8_t>(checksum >> 8);
@@ -181,7 +181,11 @@ void CFImport::LoadPicturePart()
             if (item.contentType == ContentTypeIndex::Wmf) {
                 // The metafile's own placeable header, when it has one, is kept for its preview.
                 std::vector<std::uint8_t> bytes;
-                usable = part.GetData(bytes) == ZipStatus::Ok;
+                const ZipStatus status = part.GetData(bytes);
+                // Running out of memory ends the conversion; only a damaged part is passed over.
+                if (status == ZipStatus::NoMemory)
+                    ThrowFilterError(FilterResult::OutOfMemory);
+                usable = status == ZipStatus::Ok;
                 if (usable && bytes.size() > kPlaceableSize) {
                     ImportObjectItem probe;
                     std::memcpy(probe.placeable.data(), bytes.data(), kPlaceableSize);

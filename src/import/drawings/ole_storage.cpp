@@ -1,5 +1,6 @@
 #include "import/drawings/ole_storage.h"
 
+#include "frame/error.h"
 #include "frame/host_memory.h"
 #include "import/cf_import.h"
 #include "import/drawings/items.h"
@@ -17,11 +18,17 @@ namespace {
 // The archive around a storage: a 42-byte head and 16 bytes after it.
 constexpr std::uint32_t kArchiveOverhead = 58;
 
-// The bytes of a package part; false when it is missing or cannot be read.
+// The bytes of a package part; false when it is missing or cannot be read. Running out of memory
+// is no property of the part and ends the conversion.
 bool ReadWholePart(const ZipPackage& archive, std::u16string_view name, std::vector<std::uint8_t>& out)
 {
     Part part;
-    return !name.empty() && archive.GetPart(name, part) && part.GetData(out) == ZipStatus::Ok;
+    if (name.empty() || !archive.GetPart(name, part))
+        return false;
+    const ZipStatus status = part.GetData(out);
+    if (status == ZipStatus::NoMemory)
+        ThrowFilterError(FilterResult::OutOfMemory);
+    return status == ZipStatus::Ok;
 }
 
 } // namespace
@@ -89,6 +96,9 @@ std::uint32_t CFImport::BuildOleStorage(ImportObjectItem& item)
 
     std::vector<std::uint8_t> storage;
     if (!metafile) {
+        // Passed on as it stands, so it must read: the export opens every storage it is given.
+        if (!platform::CompoundFile::Read(object))
+            return 0;
         storage = std::move(object);
     } else {
         auto cached = CachePreviewInStorage(object, *metafile, static_cast<std::int32_t>(item.width),

@@ -44,6 +44,8 @@ template <typename Handle, typename F> void ForEachOptionName(std::uint32_t fiel
     if (field == 0)
         return;
     if constexpr (std::is_pointer_v<Handle>) {
+        // Where handles are pointers, the field is the host's pointer itself.
+        // NOLINTNEXTLINE(performance-no-int-to-ptr)
         const auto* text = reinterpret_cast<const char16_t*>(static_cast<std::uintptr_t>(field));
         for (;;) {
             const std::uint32_t length = SafeWcsLen(text);
@@ -60,7 +62,7 @@ template <typename Handle, typename F> void ForEachOptionName(std::uint32_t fiel
         const std::uint8_t* bytes = lock.Bytes();
         const std::uint32_t units = platform::MemSize(handle) / 2;
         std::u16string name;
-        for (std::uint32_t i = 0; i < units; ++i) {
+        for (std::size_t i = 0; i < units; ++i) {
             const auto c = static_cast<char16_t>(bytes[2 * i] | (bytes[2 * i + 1] << 8));
             if (c != 0) {
                 name.push_back(c);

@@ -5,6 +5,7 @@
 
 #include "import/package_state.h"
 #include "import/styles/property_stream.h"
+#include "import/styles/table_conditions.h"
 #include "import/text/char_props.h"
 #include "import/text/para_props.h"
 
@@ -47,19 +48,11 @@ std::int32_t BuiltInStyleId(std::u16string_view styleId);
 // condition bit of each.
 inline constexpr int kTableConditionCount = 13;
 inline constexpr std::uint32_t kTableConditionBits[kTableConditionCount] = {
-    0x20,   // band1Horz
-    0x80,   // band1Vert
-    0x10,   // band2Horz
-    0x40,   // band2Vert
-    0x200,  // firstCol
-    0x800,  // firstRow
-    0x100,  // lastCol
-    0x400,  // lastRow
-    0x8,    // neCell
-    0x4,    // nwCell
-    0x2,    // seCell
-    0x1,    // swCell
-    0x1000, // wholeTable
+    table_condition::kBand1Horz,  table_condition::kBand1Vert,   table_condition::kBand2Horz,
+    table_condition::kBand2Vert,  table_condition::kFirstColumn, table_condition::kFirstRow,
+    table_condition::kLastColumn, table_condition::kLastRow,     table_condition::kNeCell,
+    table_condition::kNwCell,     table_condition::kSeCell,      table_condition::kSwCell,
+    table_condition::kWholeTable,
 };
 
 // The five kinds of property a table style or one of its conditions carries.

@@ -30,12 +30,18 @@ struct BorderCondition
 
 // In the order in which the conditions are applied.
 constexpr BorderCondition kBorderConditions[] = {
-    {1, 0x80, ConditionGroup::VBand},    {3, 0x40, ConditionGroup::VBand},
-    {0, 0x20, ConditionGroup::HBand},    {2, 0x10, ConditionGroup::HBand},
-    {4, 0x200, ConditionGroup::Column},  {6, 0x100, ConditionGroup::Column},
-    {5, 0x800, ConditionGroup::RowEdge}, {7, 0x400, ConditionGroup::RowEdge},
-    {9, 0x4, ConditionGroup::Corner},    {8, 0x8, ConditionGroup::Corner},
-    {11, 0x1, ConditionGroup::Corner},   {10, 0x2, ConditionGroup::Corner},
+    {1, table_condition::kBand1Vert, ConditionGroup::VBand},
+    {3, table_condition::kBand2Vert, ConditionGroup::VBand},
+    {0, table_condition::kBand1Horz, ConditionGroup::HBand},
+    {2, table_condition::kBand2Horz, ConditionGroup::HBand},
+    {4, table_condition::kFirstColumn, ConditionGroup::Column},
+    {6, table_condition::kLastColumn, ConditionGroup::Column},
+    {5, table_condition::kFirstRow, ConditionGroup::RowEdge},
+    {7, table_condition::kLastRow, ConditionGroup::RowEdge},
+    {9, table_condition::kNwCell, ConditionGroup::Corner},
+    {8, table_condition::kNeCell, ConditionGroup::Corner},
+    {11, table_condition::kSwCell, ConditionGroup::Corner},
+    {10, table_condition::kSeCell, ConditionGroup::Corner},
 };
 
 bool Given(const Border& border)
@@ -174,7 +180,7 @@ CellVertAlign HostVertAlign(std::uint32_t vertAlign)
 void CFTable::AddGridWidth(std::int32_t delta)
 {
     gridWidth += delta;
-    const std::int64_t tableWidth = tableProps.widthTwips;
+    const std::int64_t tableWidth = Reading().tableProps.widthTwips;
     if (tableWidth <= 0 || gridWidth <= tableWidth || grid.empty())
         return;
     std::int64_t sum = 0;
@@ -191,15 +197,16 @@ void CFTable::FinishCells()
     if (rows.empty())
         return;
     TableRow& row = rows.back();
-    const std::int32_t reference = tableProps.widthTwips != 0 ? tableProps.widthTwips : textWidth;
+    const std::int32_t reference =
+        Reading().tableProps.widthTwips != 0 ? Reading().tableProps.widthTwips : textWidth;
     row.alignment = RowAlignment();
     // Only a left-aligned row stands at its w:tblInd; the layout places the others.
-    row.indent = row.alignment == kAlignLeft ? rowProps.indent : 0;
-    if (parent == nullptr && (row.flags & kFirstRow) != 0 && tableProps.firstCellMargin < 0 &&
-        !row.cells.empty() && !cellPropsList.empty()) {
+    row.indent = row.alignment == kAlignLeft ? Reading().rowProps.indent : 0;
+    if (parent == nullptr && (row.flags & kFirstRow) != 0 && Reading().tableProps.firstCellMargin < 0 &&
+        !row.cells.empty() && !Reading().cellPropsList.empty()) {
         // The text of the first cell, not its border, lines up with the text outside the table;
         // the margin is that of the first row's first cell, whatever the later rows hold.
-        const CellProps& first = cellPropsList.front();
+        const CellProps& first = Reading().cellPropsList.front();
         std::int32_t margin = first.margins[0] == kMarginNotGiven ? 0 : first.margins[0];
         // The left side of a row's first cell depends on nothing else of its place.
         const CellPlace at{true, row.cells.size() == 1, true, (row.flags & kLastRow) != 0, true, false, true,
@@ -207,23 +214,23 @@ void CFTable::FinishCells()
         const std::int32_t half = BorderOf(first, BorderSide::Left, at) / 2;
         if (margin < half && owner->HasCompat(CompatBit::CellMarginsInBorders))
             margin = half;
-        tableProps.firstCellMargin = margin;
-        savedTableProps.firstCellMargin = margin;
+        Reading().tableProps.firstCellMargin = margin;
+        Reading().savedTableProps.firstCellMargin = margin;
     }
-    if (parent == nullptr && row.alignment == kAlignLeft && tableProps.firstCellMargin > 0)
-        row.indent = SaturatedAdd(row.indent, -std::int64_t{tableProps.firstCellMargin});
+    if (parent == nullptr && row.alignment == kAlignLeft && Reading().tableProps.firstCellMargin > 0)
+        row.indent = SaturatedAdd(row.indent, -std::int64_t{Reading().tableProps.firstCellMargin});
 
-    std::uint32_t gridBefore = rowProps.gridBefore;
+    std::uint32_t gridBefore = Reading().rowProps.gridBefore;
     if (grid.size() < gridBefore) {
         // Columns skipped that the grid does not have: the row starts at the first column and
         // its first cell covers the grid.
         gridBefore = 0;
-        if (!cellPropsList.empty())
-            cellPropsList.front().gridSpan =
+        if (!Reading().cellPropsList.empty())
+            Reading().cellPropsList.front().gridSpan =
                 static_cast<std::uint32_t>(std::max<std::size_t>(grid.size(), 1));
     } else if (gridBefore > 0) {
         // A width before the row widens the columns that it skips.
-        const std::int32_t before = WidthToTwips(rowProps.widthBefore, textWidth);
+        const std::int32_t before = WidthToTwips(Reading().rowProps.widthBefore, textWidth);
         std::int64_t sum = 0;
         for (std::uint32_t i = 0; i < gridBefore; ++i)
             sum += grid[i].width;
@@ -236,10 +243,10 @@ void CFTable::FinishCells()
     const bool firstRow = (row.flags & kFirstRow) != 0;
     const bool lastRow = (row.flags & kLastRow) != 0;
     std::uint32_t column = gridBefore;
-    const std::size_t count = std::min(row.cells.size(), cellPropsList.size());
+    const std::size_t count = std::min(row.cells.size(), Reading().cellPropsList.size());
     for (std::size_t i = 0; i < count; ++i) {
         TableCell& cell = row.cells[i];
-        const CellProps& props = cellPropsList[i];
+        const CellProps& props = Reading().cellPropsList[i];
         const std::uint32_t room = kMaxGridColumns > column ? kMaxGridColumns - column : 1;
         cell.gridSpan = std::clamp<std::uint32_t>(props.gridSpan, 1, std::max<std::uint32_t>(room, 1));
         cell.preferredWidth = props.width;
@@ -254,7 +261,7 @@ void CFTable::FinishCells()
                            firstRow,
                            lastRow,
                            props.bandPosition <= 1,
-                           props.bandPosition == rowProps.colBandSize,
+                           props.bandPosition == Reading().rowProps.colBandSize,
                            row.bandRow <= 1,
                            row.lastOfBand};
         CellFormat format{};
@@ -265,7 +272,8 @@ void CFTable::FinishCells()
         const Margins& margins = props.margins;
         const auto margin = [&](MarginSide side) {
             const std::int32_t own = margins[static_cast<std::size_t>(side)];
-            return own != kMarginNotGiven ? own : rowProps.cellMargins[static_cast<std::size_t>(side)];
+            return own != kMarginNotGiven ? own
+                                          : Reading().rowProps.cellMargins[static_cast<std::size_t>(side)];
         };
         format.leftInset = Inset(margin(MarginSide::Left), format.leftBorder);
         format.topInset = EdgeInset(margin(MarginSide::Top));
@@ -275,10 +283,10 @@ void CFTable::FinishCells()
                                ? kNoBackColor
                                : ShadingColor(props.shading, kNoBackColor, owner->WindowTextColor());
         format.vertAlign = static_cast<std::uint8_t>(HostVertAlign(props.vertAlign));
-        format.rowBreak =
-            static_cast<std::uint8_t>(rowProps.cantSplit != 0 ? RowBreak::Forbidden : RowBreak::Allowed);
+        format.rowBreak = static_cast<std::uint8_t>(Reading().rowProps.cantSplit != 0 ? RowBreak::Forbidden
+                                                                                      : RowBreak::Allowed);
         format.rowHeight =
-            static_cast<std::uint16_t>(std::min<std::int64_t>(std::llabs(rowProps.height), 0xFFFF));
+            static_cast<std::uint16_t>(std::min<std::int64_t>(std::llabs(Reading().rowProps.height), 0xFFFF));
         cell.format = list->AddCellFormat(format);
 
         const std::uint32_t endColumn = column + cell.gridSpan;
@@ -307,9 +315,10 @@ void CFTable::FinishCells()
         cell.width = static_cast<std::int32_t>(endColumn);
         column = endColumn;
     }
-    if (tableProps.widthTwips == 0)
-        tableProps.widthTwips = static_cast<std::int32_t>(std::min<std::int64_t>(gridWidth, INT32_MAX));
-    cellPropsList.clear();
+    if (Reading().tableProps.widthTwips == 0)
+        Reading().tableProps.widthTwips =
+            static_cast<std::int32_t>(std::min<std::int64_t>(gridWidth, INT32_MAX));
+    Reading().cellPropsList.clear();
     flags |= row.flags;
 }
 

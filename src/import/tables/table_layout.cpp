@@ -188,9 +188,7 @@ void CFTable::FitInto(std::uint32_t depth)
         std::int64_t target = row.indent;
         if (row.alignment == kAlignCenter)
             target = (available - width) / 2;
-        else if (row.alignment == kAlignRight)
-            target = available - width;
-        else if (row.indent + width > available)
+        else if (row.alignment == kAlignRight || row.indent + width > available)
             target = available - width;
         MoveRow(row, target - row.indent);
     }
@@ -493,7 +491,7 @@ void RebuildTable(CFTable& table, std::span<MergeGroup> groups, LevelRebuild& le
             }
             auto strip =
                 std::make_unique<CFTable>(*table.owner, list, &table, static_cast<std::uint32_t>(newRow),
-                                          static_cast<std::uint32_t>(s));
+                                          static_cast<std::uint32_t>(s), TableOrigin::Strip);
             strip->flags = kStrip;
             StripRef ref{&table, newRow, row.cells.size(), strip.get(), level.pieces.size(), 0};
             for (std::size_t g = group.first; g < group.end; ++g) {

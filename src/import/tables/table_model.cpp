@@ -14,9 +14,10 @@ using namespace table_flag;
 // ---- CFTable ----
 
 CFTable::CFTable(CFImport& importer, CFTableList& tableList, CFTable* parentTable, std::uint32_t row,
-                 std::uint32_t cell)
+                 std::uint32_t cell, TableOrigin origin)
     : parent(parentTable), parentRow(row), parentCell(cell), owner(&importer), list(&tableList),
-      textWidth(importer.CurrentTextWidth())
+      textWidth(importer.CurrentTextWidth()),
+      reading_(origin == TableOrigin::Read ? std::make_unique<TableReading>() : nullptr)
 {
 }
 
@@ -54,18 +55,18 @@ void CFTable::BeginRow(std::uint32_t /*pos*/)
 {
     if (!rows.empty()) {
         FinishCells();
-        owner->CurrentPara() = tableParaProps;
-        owner->CurrentChars() = tableCharProps;
-        tableProps = savedTableProps;
-        rowProps = savedRowProps;
-        cellProps = savedCellProps;
+        owner->CurrentPara() = Reading().tableParaProps;
+        owner->CurrentChars() = Reading().tableCharProps;
+        Reading().tableProps = Reading().savedTableProps;
+        Reading().rowProps = Reading().savedRowProps;
+        Reading().cellProps = Reading().savedCellProps;
         rows.emplace_back();
     } else {
-        tableParaProps = owner->CurrentPara();
-        tableCharProps = owner->CurrentChars();
-        savedTableProps = tableProps;
-        savedRowProps = rowProps;
-        savedCellProps = cellProps;
+        Reading().tableParaProps = owner->CurrentPara();
+        Reading().tableCharProps = owner->CurrentChars();
+        Reading().savedTableProps = Reading().tableProps;
+        Reading().savedRowProps = Reading().rowProps;
+        Reading().savedCellProps = Reading().cellProps;
         rows.emplace_back().flags = kFirstRow;
     }
     ++rowCounter;
@@ -73,18 +74,18 @@ void CFTable::BeginRow(std::uint32_t /*pos*/)
         rows.back().flags |= kLastRow;
     cellCounter = 0;
     colBandCount = 0;
-    colBand = 0x80;
+    colBand = table_condition::kBand1Vert;
     // The row starts from the table's values; its own w:tblPrEx and w:trPr come on top.
-    rowProps.look = tableProps.look;
-    rowProps.fixedLayout = tableProps.fixedLayout;
-    rowProps.bidiVisual = tableProps.bidiVisual;
-    rowProps.colBandSize = tableProps.colBandSize;
-    rowProps.rowBandSize = tableProps.rowBandSize;
-    rowProps.indent = tableProps.indent;
-    rowProps.borders = tableProps.borders;
-    rowProps.cellMargins = tableProps.cellMargins;
-    rowProps.shading = tableProps.shading;
-    rowProps.mask = 0;
+    Reading().rowProps.look = Reading().tableProps.look;
+    Reading().rowProps.fixedLayout = Reading().tableProps.fixedLayout;
+    Reading().rowProps.bidiVisual = Reading().tableProps.bidiVisual;
+    Reading().rowProps.colBandSize = Reading().tableProps.colBandSize;
+    Reading().rowProps.rowBandSize = Reading().tableProps.rowBandSize;
+    Reading().rowProps.indent = Reading().tableProps.indent;
+    Reading().rowProps.borders = Reading().tableProps.borders;
+    Reading().rowProps.cellMargins = Reading().tableProps.cellMargins;
+    Reading().rowProps.shading = Reading().tableProps.shading;
+    Reading().rowProps.mask = 0;
     ComputeRowMask();
 }
 
@@ -92,24 +93,24 @@ void CFTable::BeginCell(std::uint32_t pos)
 {
     TableRow& row = CurrentRow();
     if (!row.cells.empty()) {
-        owner->CurrentPara() = rowParaProps;
-        owner->CurrentChars() = rowCharProps;
-        cellProps = rowCellProps;
+        owner->CurrentPara() = Reading().rowParaProps;
+        owner->CurrentChars() = Reading().rowCharProps;
+        Reading().cellProps = Reading().rowCellProps;
         row.cells.emplace_back();
     } else {
-        rowParaProps = owner->CurrentPara();
-        rowCharProps = owner->CurrentChars();
-        cellProps.mask = rowProps.mask;
-        BorderSet& whole = cellProps.conditionBorders[kWholeTableCondition];
+        Reading().rowParaProps = owner->CurrentPara();
+        Reading().rowCharProps = owner->CurrentChars();
+        Reading().cellProps.mask = Reading().rowProps.mask;
+        BorderSet& whole = Reading().cellProps.conditionBorders[kWholeTableCondition];
         for (int i = 0; i < kBorderSideCount; ++i)
             if (whole.sides[i].style == keyword::kBorderNotGiven)
-                whole.sides[i] = rowProps.borders.sides[i];
-        for (std::size_t i = 0; i < cellProps.margins.size(); ++i)
-            if (cellProps.margins[i] == kMarginNotGiven)
-                cellProps.margins[i] = rowProps.cellMargins[i];
-        if (cellProps.shading.pattern == keyword::kShadingNotGiven)
-            cellProps.shading = rowProps.shading;
-        rowCellProps = cellProps;
+                whole.sides[i] = Reading().rowProps.borders.sides[i];
+        for (std::size_t i = 0; i < Reading().cellProps.margins.size(); ++i)
+            if (Reading().cellProps.margins[i] == kMarginNotGiven)
+                Reading().cellProps.margins[i] = Reading().rowProps.cellMargins[i];
+        if (Reading().cellProps.shading.pattern == keyword::kShadingNotGiven)
+            Reading().cellProps.shading = Reading().rowProps.shading;
+        Reading().rowCellProps = Reading().cellProps;
         row.cells.emplace_back().flags = kFirstCell;
     }
     TableCell& cell = row.cells.back();
@@ -120,16 +121,16 @@ void CFTable::BeginCell(std::uint32_t pos)
         prescan->rowRuns[frontRun].cellCount == cellCounter)
         cell.flags |= kLastCell;
     ComputeCellMask();
-    cellParaProps = owner->CurrentPara();
-    cellCharProps = owner->CurrentChars();
+    Reading().cellParaProps = owner->CurrentPara();
+    Reading().cellCharProps = owner->CurrentChars();
 }
 
 void CFTable::EndCell(std::uint32_t pos)
 {
     TableCell& cell = CurrentCell();
     cell.end = pos;
-    cell.flags |= cellProps.mergeFlags;
-    cellPropsList.push_back(cellProps);
+    cell.flags |= Reading().cellProps.mergeFlags;
+    Reading().cellPropsList.push_back(Reading().cellProps);
 }
 
 void CFTable::EndRow(std::uint32_t /*pos*/)
@@ -380,8 +381,8 @@ bool CFTableList::SaveFormats(CFImport& owner)
 {
     if (current_ == nullptr || current_->style == nullptr)
         return false;
-    owner.CurrentPara() = current_->cellParaProps;
-    owner.CurrentChars() = current_->cellCharProps;
+    owner.CurrentPara() = current_->Reading().cellParaProps;
+    owner.CurrentChars() = current_->Reading().cellCharProps;
     return true;
 }
 

@@ -7,9 +7,11 @@
 // Positions are 1-based story positions; a range is inclusive; an end of 0 means still open.
 #pragma once
 
+#include "frame/error.h"
 #include "hoststream/story.h"
 #include "hoststream/table_records.h"
 #include "import/prepass.h"
+#include "import/styles/table_conditions.h"
 #include "import/text/char_props.h"
 #include "import/text/para_props.h"
 #include "import/text/value_readers.h"
@@ -37,7 +39,9 @@ inline constexpr std::uint32_t kNested = 0x40; // holds nested tables
 inline constexpr std::uint32_t kFirstRow = 0x80;
 inline constexpr std::uint32_t kLastRow = 0x100;
 inline constexpr std::uint32_t kStrip = 0x400; // made by the vertical-merge rebuild
-inline constexpr std::uint32_t kMergeBits = kHMergeStart | kHMergeContinue | kVMergeStart | kVMergeContinue;
+inline constexpr std::uint32_t kHMergeBits = kHMergeStart | kHMergeContinue;
+inline constexpr std::uint32_t kVMergeBits = kVMergeStart | kVMergeContinue;
+inline constexpr std::uint32_t kMergeBits = kHMergeBits | kVMergeBits;
 } // namespace table_flag
 
 // Table nesting deeper than this is refused rather than risking the stack.
@@ -161,11 +165,39 @@ struct TableRow
 
 class CFTableList;
 
+// What a table needs only while its XML is read. It is most of a table's size, so the strips that
+// the vertical-merge rebuild makes, which are never read, are made without it.
+struct TableReading
+{
+    TableProps tableProps;
+    RowProps rowProps;
+    CellProps cellProps;
+    TableProps savedTableProps;
+    RowProps savedRowProps;
+    CellProps savedCellProps;
+    CellProps rowCellProps;
+    ParaProps tableParaProps;
+    CharProps tableCharProps;
+    std::vector<CellProps> cellPropsList;
+    std::vector<RowProps> rowPropsList; // the row properties of each finished row
+    ParaProps rowParaProps;
+    CharProps rowCharProps;
+    ParaProps cellParaProps;
+    CharProps cellCharProps;
+};
+
+// How a table comes to be: read from the document, or made from the rows of a vertical merge.
+enum class TableOrigin
+{
+    Read,
+    Strip,
+};
+
 class CFTable
 {
 public:
     CFTable(CFImport& owner, CFTableList& list, CFTable* parent, std::uint32_t parentRow,
-            std::uint32_t parentCell);
+            std::uint32_t parentCell, TableOrigin origin = TableOrigin::Read);
     CFTable(const CFTable&) = delete;
     CFTable& operator=(const CFTable&) = delete;
 
@@ -228,25 +260,27 @@ public:
     std::vector<GridColumn> grid;
     std::int64_t gridWidth = 0;
     std::int32_t textWidth = 0;
-    std::uint32_t rowBand = 0x20;
+    std::uint32_t rowBand = table_condition::kBand1Horz;
     std::uint32_t rowBandCount = 0;
-    std::uint32_t colBand = 0x80;
+    std::uint32_t colBand = table_condition::kBand1Vert;
     std::uint32_t colBandCount = 0;
-    TableProps tableProps;
-    RowProps rowProps;
-    CellProps cellProps;
-    TableProps savedTableProps;
-    RowProps savedRowProps;
-    CellProps savedCellProps;
-    CellProps rowCellProps;
-    ParaProps tableParaProps;
-    CharProps tableCharProps;
-    std::vector<CellProps> cellPropsList;
-    std::vector<RowProps> rowPropsList; // the row properties of each finished row
-    ParaProps rowParaProps;
-    CharProps rowCharProps;
-    ParaProps cellParaProps;
-    CharProps cellCharProps;
+
+    // The properties as the table's XML is read; strips are never read and go without them.
+    TableReading& Reading()
+    {
+        if (!reading_)
+            ThrowFilterError(FilterResult::General);
+        return *reading_;
+    }
+    const TableReading& Reading() const
+    {
+        if (!reading_)
+            ThrowFilterError(FilterResult::General);
+        return *reading_;
+    }
+
+private:
+    std::unique_ptr<TableReading> reading_;
 };
 
 class CFTableList

@@ -9,16 +9,7 @@
 
 namespace {
 
-// Conditions in the order in which they are applied; a later one wins.
-struct Condition
-{
-    int index;
-    std::uint32_t bit;
-};
-constexpr Condition kConditionOrder[] = {
-    {1, 0x80},  {3, 0x40},  {0, 0x20}, {2, 0x10}, {4, 0x200}, {6, 0x100},
-    {5, 0x800}, {7, 0x400}, {9, 0x4},  {8, 0x8},  {11, 0x1},  {10, 0x2},
-};
+namespace tc = table_condition;
 
 const ElementId kBorderSides[kBorderSideCount] = {ElementId::top,   ElementId::left,    ElementId::bottom,
                                                   ElementId::right, ElementId::insideH, ElementId::insideV};
@@ -176,14 +167,14 @@ std::uint32_t MergeFlagsOf(bool vertical, bool restart)
 
 void CFTable::SetStyle(std::uint32_t index)
 {
-    tableProps.styleIndex = index;
+    Reading().tableProps.styleIndex = index;
     if (index == 0)
         return;
     if (index > owner->StyleCount())
         ThrowFilterError(FilterResult::General);
     const StyleRecord* record = owner->StyleAt(index);
     if (record == nullptr || record->type != StyleRecordType::Table) {
-        tableProps.styleIndex = 0;
+        Reading().tableProps.styleIndex = 0;
         style = nullptr;
         return;
     }
@@ -193,7 +184,7 @@ void CFTable::SetStyle(std::uint32_t index)
         return;
     const TableStyleTokens& t = *record->table;
     const auto has = [&t](TableTokenKind kind) {
-        return (t.kindMasks[static_cast<std::size_t>(kind)] & 0x1000) != 0;
+        return (t.kindMasks[static_cast<std::size_t>(kind)] & tc::kWholeTable) != 0;
     };
     ApplyTablePropsList(t.tblPr);
     if (has(TableTokenKind::Table))
@@ -201,7 +192,7 @@ void CFTable::SetStyle(std::uint32_t index)
     ApplyRowPropsList(t.trPr);
     if (has(TableTokenKind::Row))
         ApplyRowPropsList(t.Condition(kWholeTableCondition, TableTokenKind::Row));
-    BorderSet& whole = cellProps.conditionBorders[kWholeTableCondition];
+    BorderSet& whole = Reading().cellProps.conditionBorders[kWholeTableCondition];
     ApplyCellPropsList(t.tcPr, whole);
     if (has(TableTokenKind::Cell))
         ApplyCellPropsList(t.Condition(kWholeTableCondition, TableTokenKind::Cell), whole);
@@ -209,10 +200,10 @@ void CFTable::SetStyle(std::uint32_t index)
 
 void CFTable::SetLook(std::uint32_t bits)
 {
-    rowProps.look = bits;
-    if ((bits & 0x200) != 0) {
+    Reading().rowProps.look = bits;
+    if ((bits & table_look::kNoRowBands) != 0) {
         rowBandCount = 0;
-        rowProps.mask &= ~0x30u;
+        Reading().rowProps.mask &= ~tc::kRowBands;
     }
 }
 
@@ -222,46 +213,46 @@ void CFTable::ApplyTablePropsList(std::span<const std::int32_t> tokens)
     while (!c.Done()) {
         switch (static_cast<ElementId>(c.Next())) {
         case ElementId::bidiVisual:
-            tableProps.bidiVisual = c.Next() != 0 ? 1 : 0;
+            Reading().tableProps.bidiVisual = c.Next() != 0 ? 1 : 0;
             break;
         case ElementId::jc: {
             const std::int32_t v = c.Next();
-            tableProps.alignment = v >= 0 ? static_cast<std::uint32_t>(v) : kAlignLeft;
+            Reading().tableProps.alignment = v >= 0 ? static_cast<std::uint32_t>(v) : kAlignLeft;
             break;
         }
         case ElementId::shd:
-            ReadShadingTokens(c, tableProps.shading);
+            ReadShadingTokens(c, Reading().tableProps.shading);
             break;
         case ElementId::tblBorders: {
             BorderSet given;
             given.Init(keyword::kBorderNotGiven);
             ReadBorderTokens(c, given);
-            tableProps.borders.Merge(given);
+            Reading().tableProps.borders.Merge(given);
             break;
         }
         case ElementId::tblCellMar:
-            ReadMarginTokens(c, tableProps.cellMargins);
+            ReadMarginTokens(c, Reading().tableProps.cellMargins);
             break;
         case ElementId::tblInd: {
             const WidthPair w = ReadWidthTokens(c);
-            tableProps.indent = w.type == WidthType::dxa ? w.value : 0;
+            Reading().tableProps.indent = w.type == WidthType::dxa ? w.value : 0;
             break;
         }
         case ElementId::tblLayout:
-            tableProps.fixedLayout = c.Next() == keyword::Pos(TableLayoutType::fixed) ? 1 : 0;
+            Reading().tableProps.fixedLayout = c.Next() == keyword::Pos(TableLayoutType::fixed) ? 1 : 0;
             break;
         case ElementId::tblLook:
-            tableProps.look = static_cast<std::uint32_t>(c.Next());
+            Reading().tableProps.look = static_cast<std::uint32_t>(c.Next());
             break;
         case ElementId::tblStyleColBandSize:
-            tableProps.colBandSize = static_cast<std::uint32_t>(std::max(c.Next(), 1));
+            Reading().tableProps.colBandSize = static_cast<std::uint32_t>(std::max(c.Next(), 1));
             break;
         case ElementId::tblStyleRowBandSize:
-            tableProps.rowBandSize = static_cast<std::uint32_t>(std::max(c.Next(), 1));
+            Reading().tableProps.rowBandSize = static_cast<std::uint32_t>(std::max(c.Next(), 1));
             break;
         case ElementId::tblW:
-            tableProps.width = Validated(ReadWidthTokens(c));
-            tableProps.widthTwips = WidthToTwips(tableProps.width, textWidth);
+            Reading().tableProps.width = Validated(ReadWidthTokens(c));
+            Reading().tableProps.widthTwips = WidthToTwips(Reading().tableProps.width, textWidth);
             break;
         default:
             return;
@@ -275,16 +266,16 @@ void CFTable::ApplyRowPropsList(std::span<const std::int32_t> tokens)
     while (!c.Done()) {
         switch (static_cast<ElementId>(c.Next())) {
         case ElementId::jc:
-            rowProps.alignment = c.Next();
+            Reading().rowProps.alignment = c.Next();
             break;
         case ElementId::cantSplit:
-            rowProps.cantSplit = c.Next() != 0 ? 1 : 0;
+            Reading().rowProps.cantSplit = c.Next() != 0 ? 1 : 0;
             break;
         case ElementId::gridAfter:
-            rowProps.gridAfter = static_cast<std::uint32_t>(std::max(c.Next(), 0));
+            Reading().rowProps.gridAfter = static_cast<std::uint32_t>(std::max(c.Next(), 0));
             break;
         case ElementId::gridBefore:
-            rowProps.gridBefore = static_cast<std::uint32_t>(std::max(c.Next(), 0));
+            Reading().rowProps.gridBefore = static_cast<std::uint32_t>(std::max(c.Next(), 0));
             break;
         case ElementId::trHeight: {
             std::int32_t value = 0;
@@ -297,14 +288,14 @@ void CFTable::ApplyRowPropsList(std::span<const std::int32_t> tokens)
                     // A rule that the list does not name counts as automatic.
                     rule = v < 0 || v > 2 ? keyword::Pos(HeightRule::auto_) : v;
             }
-            rowProps.height = HeightOf(value, rule);
+            Reading().rowProps.height = HeightOf(value, rule);
             break;
         }
         case ElementId::wAfter:
-            rowProps.widthAfter = ReadWidthTokens(c);
+            Reading().rowProps.widthAfter = ReadWidthTokens(c);
             break;
         case ElementId::wBefore:
-            rowProps.widthBefore = ReadWidthTokens(c);
+            Reading().rowProps.widthBefore = ReadWidthTokens(c);
             break;
         default:
             return;
@@ -322,30 +313,33 @@ bool CFTable::ApplyCellPropsList(std::span<const std::int32_t> tokens, BorderSet
             borders |= ReadBorderTokens(c, borderTarget);
             break;
         case ElementId::gridSpan:
-            cellProps.gridSpan = static_cast<std::uint32_t>(std::max(c.Next(), 1));
+            Reading().cellProps.gridSpan = static_cast<std::uint32_t>(std::max(c.Next(), 1));
             break;
         case ElementId::hMerge:
-            cellProps.mergeFlags = (cellProps.mergeFlags & ~0xCu) |
-                                   MergeFlagsOf(false, c.Next() == keyword::Pos(MergeValue::restart));
+            Reading().cellProps.mergeFlags =
+                (Reading().cellProps.mergeFlags & ~table_flag::kHMergeBits) |
+                MergeFlagsOf(false, c.Next() == keyword::Pos(MergeValue::restart));
             break;
         case ElementId::vMerge:
-            cellProps.mergeFlags = (cellProps.mergeFlags & ~0x30u) |
-                                   MergeFlagsOf(true, c.Next() == keyword::Pos(MergeValue::restart));
+            Reading().cellProps.mergeFlags =
+                (Reading().cellProps.mergeFlags & ~table_flag::kVMergeBits) |
+                MergeFlagsOf(true, c.Next() == keyword::Pos(MergeValue::restart));
             break;
         case ElementId::shd:
-            if (cellProps.shading.pattern == keyword::kShadingNotGiven)
-                cellProps.shading = ShadingSpec{};
-            ReadShadingTokens(c, cellProps.shading);
+            if (Reading().cellProps.shading.pattern == keyword::kShadingNotGiven)
+                Reading().cellProps.shading = ShadingSpec{};
+            ReadShadingTokens(c, Reading().cellProps.shading);
             break;
         case ElementId::tcMar:
-            ReadMarginTokens(c, cellProps.margins);
+            ReadMarginTokens(c, Reading().cellProps.margins);
             break;
         case ElementId::tcW:
-            cellProps.width = Validated(ReadWidthTokens(c));
+            Reading().cellProps.width = Validated(ReadWidthTokens(c));
             break;
         case ElementId::vAlign: {
             const std::int32_t v = c.Next();
-            cellProps.vertAlign = v >= 0 ? static_cast<std::uint32_t>(v) : cellProps.vertAlign;
+            Reading().cellProps.vertAlign =
+                v >= 0 ? static_cast<std::uint32_t>(v) : Reading().cellProps.vertAlign;
             break;
         }
         default:
@@ -359,106 +353,111 @@ bool CFTable::ApplyCellPropsList(std::span<const std::int32_t> tokens, BorderSet
 
 void CFTable::ComputeRowMask()
 {
-    std::uint32_t& mask = rowProps.mask;
+    std::uint32_t& mask = Reading().rowProps.mask;
     const std::uint32_t styleMask = style != nullptr && style->table ? style->table->conditionMask : 0;
     TableRow& row = rows.back();
-    if ((rowProps.look & 0x200) == 0) {
-        if (++rowBandCount > rowProps.rowBandSize) {
-            rowBand = rowBand == 0x20 ? 0x10 : 0x20;
+    if ((Reading().rowProps.look & table_look::kNoRowBands) == 0) {
+        if (++rowBandCount > Reading().rowProps.rowBandSize) {
+            rowBand = rowBand == tc::kBand1Horz ? tc::kBand2Horz : tc::kBand1Horz;
             rowBandCount = 1;
         }
         mask |= rowBand;
     }
-    if ((row.flags & table_flag::kFirstRow) != 0 && (rowProps.look & 0x20) != 0) {
-        mask |= 0x800;
-        if ((styleMask & (0x800 | 0x8 | 0x4)) != 0) {
+    if ((row.flags & table_flag::kFirstRow) != 0 && (Reading().rowProps.look & table_look::kFirstRow) != 0) {
+        mask |= tc::kFirstRow;
+        if ((styleMask & (tc::kFirstRow | tc::kNeCell | tc::kNwCell)) != 0) {
             rowBandCount = 0;
-            mask &= ~0x30u;
+            mask &= ~tc::kRowBands;
         }
     }
-    if (prescan != nullptr && rowCounter == prescan->rowCount && (rowProps.look & 0x40) != 0) {
-        mask |= 0x400;
-        if ((styleMask & (0x400 | 0x2 | 0x1)) != 0) {
+    if (prescan != nullptr && rowCounter == prescan->rowCount &&
+        (Reading().rowProps.look & table_look::kLastRow) != 0) {
+        mask |= tc::kLastRow;
+        if ((styleMask & (tc::kLastRow | tc::kSeCell | tc::kSwCell)) != 0) {
             rowBandCount = 0;
-            mask &= ~0x30u;
+            mask &= ~tc::kRowBands;
         }
     }
     row.bandRow = rowBandCount;
-    row.lastOfBand = rowBandCount == rowProps.rowBandSize;
+    row.lastOfBand = rowBandCount == Reading().rowProps.rowBandSize;
     ApplyConditionalFormats();
 }
 
 void CFTable::ApplyConditionalFormats()
 {
-    if (rowProps.mask == 0 || style == nullptr || !style->table)
+    if (Reading().rowProps.mask == 0 || style == nullptr || !style->table)
         return;
     const TableStyleTokens& t = *style->table;
-    std::uint32_t left = rowProps.mask;
-    for (const Condition& condition : kConditionOrder) {
+    std::uint32_t left = Reading().rowProps.mask;
+    for (const TableConditionStep& condition : kTableConditionOrder) {
         if (left == 0)
             break;
         if ((left & condition.bit) == 0)
             continue;
         left &= ~condition.bit;
         if ((t.kindMasks[static_cast<std::size_t>(TableTokenKind::Table)] & condition.bit) != 0)
-            ApplyTablePropsList(t.Condition(condition.index, TableTokenKind::Table));
+            ApplyTablePropsList(t.Condition(condition.Index(), TableTokenKind::Table));
         if ((t.kindMasks[static_cast<std::size_t>(TableTokenKind::Row)] & condition.bit) != 0)
-            ApplyRowPropsList(t.Condition(condition.index, TableTokenKind::Row));
+            ApplyRowPropsList(t.Condition(condition.Index(), TableTokenKind::Row));
     }
 }
 
 void CFTable::ComputeCellMask()
 {
-    std::uint32_t& mask = cellProps.mask;
+    std::uint32_t& mask = Reading().cellProps.mask;
     const std::uint32_t styleMask = style != nullptr && style->table ? style->table->conditionMask : 0;
     const TableCell& cell = rows.back().cells.back();
-    if ((rowProps.look & 0x400) == 0) {
-        if (++colBandCount > rowProps.colBandSize) {
-            colBand = colBand == 0x80 ? 0x40 : 0x80;
+    if ((Reading().rowProps.look & table_look::kNoColumnBands) == 0) {
+        if (++colBandCount > Reading().rowProps.colBandSize) {
+            colBand = colBand == tc::kBand1Vert ? tc::kBand2Vert : tc::kBand1Vert;
             colBandCount = 1;
         }
         mask |= colBand;
     }
-    if ((cell.flags & table_flag::kFirstCell) != 0 && (rowProps.look & 0x80) != 0) {
-        mask |= 0x200;
-        if ((styleMask & (0x200 | 0x4 | 0x1)) != 0) {
+    if ((cell.flags & table_flag::kFirstCell) != 0 &&
+        (Reading().rowProps.look & table_look::kFirstColumn) != 0) {
+        mask |= tc::kFirstColumn;
+        if ((styleMask & (tc::kFirstColumn | tc::kNwCell | tc::kSwCell)) != 0) {
             colBandCount = 0;
-            mask &= ~0xC0u;
-            if ((mask & 0x800) != 0)
-                mask |= 0x4;
-            if ((mask & 0x400) != 0)
-                mask |= 0x1;
+            mask &= ~tc::kColumnBands;
+            if ((mask & tc::kFirstRow) != 0)
+                mask |= tc::kNwCell;
+            if ((mask & tc::kLastRow) != 0)
+                mask |= tc::kSwCell;
         }
     }
-    if ((cell.flags & table_flag::kLastCell) != 0 && (rowProps.look & 0x100) != 0) {
-        mask |= 0x100;
-        if ((styleMask & (0x100 | 0x8 | 0x2)) != 0) {
+    if ((cell.flags & table_flag::kLastCell) != 0 &&
+        (Reading().rowProps.look & table_look::kLastColumn) != 0) {
+        mask |= tc::kLastColumn;
+        if ((styleMask & (tc::kLastColumn | tc::kNeCell | tc::kSeCell)) != 0) {
             colBandCount = 0;
-            mask &= ~0xC0u;
-            if ((mask & 0x800) != 0)
-                mask |= 0x8;
-            if ((mask & 0x400) != 0)
-                mask |= 0x2;
+            mask &= ~tc::kColumnBands;
+            if ((mask & tc::kFirstRow) != 0)
+                mask |= tc::kNeCell;
+            if ((mask & tc::kLastRow) != 0)
+                mask |= tc::kSeCell;
         }
     }
-    cellProps.bandPosition = colBandCount;
+    Reading().cellProps.bandPosition = colBandCount;
     if (mask == 0 || style == nullptr || !style->table)
         return;
     const TableStyleTokens& t = *style->table;
     const std::uint32_t cellKinds = t.kindMasks[static_cast<std::size_t>(TableTokenKind::Cell)];
-    for (const Condition& condition : kConditionOrder) {
+    for (const TableConditionStep& condition : kTableConditionOrder) {
         if ((mask & condition.bit) == 0 || (cellKinds & condition.bit) == 0)
             continue;
-        if (ApplyCellPropsList(t.Condition(condition.index, TableTokenKind::Cell),
-                               cellProps.conditionBorders[static_cast<std::size_t>(condition.index)]))
-            cellProps.borderMask |= condition.bit;
+        if (ApplyCellPropsList(
+                t.Condition(condition.Index(), TableTokenKind::Cell),
+                Reading().cellProps.conditionBorders[static_cast<std::size_t>(condition.Index())]))
+            Reading().cellProps.borderMask |= condition.bit;
     }
-    owner->ApplyCellConditionalFormats(tableProps.styleIndex, mask);
+    owner->ApplyCellConditionalFormats(Reading().tableProps.styleIndex, mask);
 }
 
 std::uint32_t CFTable::RowAlignment() const
 {
-    return rowProps.alignment >= 0 ? static_cast<std::uint32_t>(rowProps.alignment) : tableProps.alignment;
+    return Reading().rowProps.alignment >= 0 ? static_cast<std::uint32_t>(Reading().rowProps.alignment)
+                                             : Reading().tableProps.alignment;
 }
 
 // ---- Element handlers ----
@@ -468,7 +467,7 @@ void CFImport::OnTableProps()
     CFTable* table = tables_.Current();
     if (table == nullptr || CurrentNamespace() != NamespaceId::WordMain)
         return;
-    TableProps& props = table->tableProps;
+    TableProps& props = table->Reading().tableProps;
     switch (CurrentElement()) {
     case ElementId::tblStyle:
         if (FindAttribute(AttributeId::val))
@@ -532,7 +531,7 @@ void CFImport::OnTablePropsEx()
     CFTable* table = tables_.Current();
     if (table == nullptr || CurrentNamespace() != NamespaceId::WordMain)
         return;
-    RowProps& props = table->rowProps;
+    RowProps& props = table->Reading().rowProps;
     switch (CurrentElement()) {
     case ElementId::tblW: {
         WidthPair width;
@@ -566,7 +565,7 @@ void CFImport::OnTablePropsEx()
         PushHandler(&CFImport::OnTableBorderSide, &CFImport::EndTableBorders);
         break;
     case ElementId::tblCellMar:
-        tableReader_.margins = table->tableProps.cellMargins;
+        tableReader_.margins = table->Reading().tableProps.cellMargins;
         tableReader_.marginTarget = &props.cellMargins;
         PushHandler(&CFImport::OnTableMarginSide, &CFImport::EndTableMargins);
         break;
@@ -580,7 +579,7 @@ void CFImport::OnRowProps()
     CFTable* table = tables_.Current();
     if (table == nullptr || CurrentNamespace() != NamespaceId::WordMain)
         return;
-    RowProps& props = table->rowProps;
+    RowProps& props = table->Reading().rowProps;
     switch (CurrentElement()) {
     case ElementId::jc:
         if (FindAttribute(AttributeId::val))
@@ -626,7 +625,7 @@ void CFImport::OnCellProps()
     CFTable* table = tables_.Current();
     if (table == nullptr || CurrentNamespace() != NamespaceId::WordMain)
         return;
-    CellProps& props = table->cellProps;
+    CellProps& props = table->Reading().cellProps;
     switch (CurrentElement()) {
     case ElementId::tcW: {
         WidthPair width;
@@ -642,7 +641,9 @@ void CFImport::OnCellProps()
         const bool vertical = CurrentElement() == ElementId::vMerge;
         const bool restart = FindAttribute(AttributeId::val) &&
                              ReadKeyword<MergeValue>(AttributeValue()) == MergeValue::restart;
-        props.mergeFlags = (props.mergeFlags & (vertical ? ~0x30u : ~0xCu)) | MergeFlagsOf(vertical, restart);
+        props.mergeFlags =
+            (props.mergeFlags & ~(vertical ? table_flag::kVMergeBits : table_flag::kHMergeBits)) |
+            MergeFlagsOf(vertical, restart);
         break;
     }
     case ElementId::vAlign:
@@ -664,7 +665,7 @@ void CFImport::OnCellProps()
         break;
     case ElementId::tcMar:
         // Sides that w:tcMar leaves out take the row's margins.
-        tableReader_.margins = table->rowProps.cellMargins;
+        tableReader_.margins = table->Reading().rowProps.cellMargins;
         tableReader_.marginTarget = &props.margins;
         PushHandler(&CFImport::OnTableMarginSide, &CFImport::EndTableMargins);
         break;

@@ -8,9 +8,6 @@
 
 namespace {
 
-constexpr std::uint8_t kFamilyMask = 0xF0; // the high bits of pitchAndFamily
-constexpr std::uint8_t kPitchMask = 0x03;  // the low bits
-
 // The family bits of each w:family word; auto leaves them.
 struct FamilyBits
 {

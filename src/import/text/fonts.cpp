@@ -319,18 +319,31 @@ char16_t CFImport::SelectCharFont(char16_t c)
         AddDefaultFont();
     const CharProps& chars = text_.chars;
     const FontSelection& current = fonts_.selection;
-    FontSelection next = current;
     const bool complex = chars.Has(CharPropFlag::ComplexScript);
-    next.slot = complex ? FontSlot::ComplexScript : SlotOfChar(c);
-    next.scriptMark = complex ? kComplexScriptMark : 0;
-    const auto slot = static_cast<std::size_t>(next.slot);
+    const FontSlot slot = complex ? FontSlot::ComplexScript : SlotOfChar(c);
+    const std::uint8_t scriptMark = complex ? kComplexScriptMark : 0;
+    const auto slotIndex = static_cast<std::size_t>(slot);
     // A theme font, when the slot names one, wins over the slot's own font.
-    const std::int32_t theme = chars.themeFonts[slot];
-    next.font = theme >= 0 && theme < kThemeFontSlotCount ? props_.themeFonts[theme] : chars.fonts[slot];
-    const ImportFontRecord& record = fonts_.fonts.at(next.font);
+    const std::int32_t theme = chars.themeFonts[slotIndex];
+    const std::uint32_t font =
+        theme >= 0 && theme < kThemeFontSlotCount ? props_.themeFonts[theme] : chars.fonts[slotIndex];
+    const ImportFontRecord& record = fonts_.fonts.at(font);
     const std::uint8_t charset = record.font.charSet;
 
-    const bool sameFont = next.font == current.font && charset == current.fontCharset;
+    const bool sameFont = font == current.font && charset == current.fontCharset;
+    // Most characters change nothing: same slot and font, and a code page that still serves.
+    if (sameFont && slot == current.slot && scriptMark == current.scriptMark) {
+        if (charset != 0 || c < kFirstCoveredChar)
+            return c;
+        if (record.signatureValid != 0 && (current.codePageMask & CoverageMask(c) &
+                                           fonts_.codePages.installedMask & record.signature[4]) != 0)
+            return c;
+    }
+
+    FontSelection next = current;
+    next.slot = slot;
+    next.scriptMark = scriptMark;
+    next.font = font;
     if (sameFont && (charset != 0 || c < kFirstCoveredChar)) {
         // The code page chosen for the font's previous text still serves.
     } else if (charset != 0) {

@@ -366,20 +366,11 @@ void CFImport::ApplyTableStyleFormats(std::uint32_t tableStyle)
 
 void CFImport::ApplyCellConditionalFormats(std::uint32_t tableStyle, std::uint32_t cellMask)
 {
-    // Bands first, then the edges, then the corners: a later condition wins.
-    static constexpr std::pair<TableStyleCondition, std::uint32_t> kOrder[] = {
-        {TableStyleCondition::band1Vert, 0x80}, {TableStyleCondition::band2Vert, 0x40},
-        {TableStyleCondition::band1Horz, 0x20}, {TableStyleCondition::band2Horz, 0x10},
-        {TableStyleCondition::firstCol, 0x200}, {TableStyleCondition::lastCol, 0x100},
-        {TableStyleCondition::firstRow, 0x800}, {TableStyleCondition::lastRow, 0x400},
-        {TableStyleCondition::nwCell, 0x4},     {TableStyleCondition::neCell, 0x8},
-        {TableStyleCondition::swCell, 0x1},     {TableStyleCondition::seCell, 0x2},
-    };
     const StyleRecord* style = StyleAt(tableStyle);
     if (style == nullptr || !style->table)
         return;
     std::uint32_t left = cellMask;
-    for (const auto& [condition, bit] : kOrder) {
+    for (const auto& [condition, bit] : kTableConditionOrder) {
         if (left == 0)
             break;
         if ((left & bit) == 0)

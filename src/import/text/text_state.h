@@ -44,7 +44,7 @@ struct ListCounterState
     ListContextEntry levelContext[kListDepths] = {};
 };
 // Four tables of 72, 36, 36 and 18 words.
-static_assert(sizeof(ListCounterState) == (72 + 36 + 36 + 18) * 4);
+static_assert(sizeof(ListCounterState) == std::size_t{72 + 36 + 36 + 18} * 4);
 
 // A paragraphBits switch beside the lists' own: a page-number paragraph, which its frame's
 // horizontal alignment aligns.

@@ -13,7 +13,7 @@ constexpr int kRawDeflateWindowBits = -15;
 constexpr int kDeflateMemoryLevel = 8;
 
 // The first output buffer of a deflater, at least.
-constexpr std::uint64_t kFirstOutput = 64 * 1024;
+constexpr std::uint64_t kFirstOutput = std::uint64_t{64} * 1024;
 
 // Entry counts of the end record are 16-bit.
 constexpr std::size_t kMaxEntries = 0xFFFF;

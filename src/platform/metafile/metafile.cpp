@@ -13,30 +13,6 @@ namespace {
 
 constexpr std::int32_t kMaxCoordinate = std::numeric_limits<std::int16_t>::max();
 
-struct DibHeader
-{
-    LeU32 size;
-    LeS32 width;
-    LeS32 height;
-    LeU16 planes;
-    LeU16 bitCount;
-    LeU32 compression;
-    LeU32 sizeImage;
-    LeS32 xPelsPerMeter;
-    LeS32 yPelsPerMeter;
-    LeU32 colorsUsed;
-    LeU32 colorsImportant;
-};
-static_assert(sizeof(DibHeader) == 40);
-
-enum class DibCompression : std::uint32_t
-{
-    Rgb = 0,
-    Rle8 = 1,
-    Rle4 = 2,
-    BitFields = 3,
-};
-
 // The whole bitmap over the whole window, copied; false when it does not fit a metafile.
 bool DrawWholeBitmap(WmfWriter& writer, std::int16_t width, std::int16_t height,
                      std::span<const std::uint8_t> bitmapInfo, std::span<const std::uint8_t> bits)

@@ -16,22 +16,6 @@ namespace {
 
 constexpr std::size_t kPngSignatureSize = 8;
 
-struct BitmapInfoHeader
-{
-    LeU32 size;
-    LeS32 width;
-    LeS32 height;
-    LeU16 planes;
-    LeU16 bitCount;
-    LeU32 compression;
-    LeU32 sizeImage;
-    LeS32 xPelsPerMeter;
-    LeS32 yPelsPerMeter;
-    LeU32 colorsUsed;
-    LeU32 colorsImportant;
-};
-static_assert(sizeof(BitmapInfoHeader) == 40);
-
 // Everything that the decoding touches lives here, outside the frame that libpng's error jump
 // returns to, so that no local is left indeterminate by the jump.
 struct DecodeJob
@@ -192,14 +176,14 @@ std::vector<std::uint8_t> DecodedPng::BitmapInfo() const
     // header that counts no colours.
     const std::size_t tableEntries = bitCount <= 8 ? std::size_t{1} << bitCount : 0;
     std::vector<std::uint8_t> out;
-    out.reserve(sizeof(BitmapInfoHeader) + tableEntries * 4);
-    BitmapInfoHeader header;
-    header.size = sizeof(BitmapInfoHeader);
+    out.reserve(sizeof(DibHeader) + tableEntries * 4);
+    DibHeader header;
+    header.size = sizeof(DibHeader);
     header.width = width;
     header.height = -height; // rows top-down
     header.planes = 1;
     header.bitCount = bitCount;
-    header.compression = 0; // BI_RGB
+    header.compression = static_cast<std::uint32_t>(DibCompression::Rgb);
     header.sizeImage =
         static_cast<std::uint32_t>(static_cast<std::uint64_t>(stride) * static_cast<std::uint32_t>(height));
     header.xPelsPerMeter = xPelsPerMeter;
@@ -209,7 +193,7 @@ std::vector<std::uint8_t> DecodedPng::BitmapInfo() const
     AppendRecord(out, header);
     const std::size_t table = std::min(colors.size(), tableEntries * 4);
     out.insert(out.end(), colors.begin(), colors.begin() + static_cast<std::ptrdiff_t>(table));
-    out.resize(sizeof(BitmapInfoHeader) + tableEntries * 4, 0);
+    out.resize(sizeof(DibHeader) + tableEntries * 4, 0);
     return out;
 }
 

@@ -1,12 +1,40 @@
 // PNG pictures decoded into device-independent bitmaps, for drawing into metafiles.
 #pragma once
 
+#include "platform/le_fields.h"
+
 #include <cstdint>
 #include <optional>
 #include <span>
 #include <vector>
 
 namespace platform {
+
+// The header of a device-independent bitmap (BITMAPINFOHEADER), which the colour table and the
+// pixels follow.
+struct DibHeader
+{
+    LeU32 size;
+    LeS32 width;
+    LeS32 height;
+    LeU16 planes;
+    LeU16 bitCount;
+    LeU32 compression; // DibCompression
+    LeU32 sizeImage;
+    LeS32 xPelsPerMeter;
+    LeS32 yPelsPerMeter;
+    LeU32 colorsUsed;
+    LeU32 colorsImportant;
+};
+static_assert(sizeof(DibHeader) == 40);
+
+enum class DibCompression : std::uint32_t
+{
+    Rgb = 0,
+    Rle8 = 1,
+    Rle4 = 2,
+    BitFields = 3,
+};
 
 // The most bytes that a PNG may decode to (its rows and a pointer to each); a larger one is
 // refused before anything is allocated for it.

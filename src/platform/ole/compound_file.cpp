@@ -678,10 +678,10 @@ std::vector<std::uint8_t> CompoundFile::Write() const
         const std::size_t base = sectorOffset(firstDifat + d);
         for (std::uint32_t i = 0; i + 1 < wordsPerSector; ++i) {
             const std::uint64_t fatIndex = kHeaderDifatCount + d * (wordsPerSector - 1) + i;
-            PutWord(out, base + i * 4,
+            PutWord(out, base + std::size_t{i} * 4,
                     fatIndex < fatSectors ? firstFat + static_cast<std::uint32_t>(fatIndex) : kFreeSector);
         }
-        PutWord(out, base + (wordsPerSector - 1) * 4,
+        PutWord(out, base + std::size_t{wordsPerSector - 1} * 4,
                 d + 1 < difatSectors ? firstDifat + static_cast<std::uint32_t>(d + 1) : kEndOfChain);
     }
     for (std::size_t i = 0; i < fat.size(); ++i)

@@ -50,6 +50,13 @@ const CodePageName* FindCodePage(std::uint32_t codePage)
     return found != end && found->codePage == codePage ? found : nullptr;
 }
 
+// What iconv_open returns when it knows no such conversion.
+bool IsOpen(iconv_t handle)
+{
+    // NOLINTNEXTLINE(performance-no-int-to-ptr)
+    return handle != reinterpret_cast<iconv_t>(-1);
+}
+
 class Converter
 {
 public:
@@ -61,7 +68,7 @@ public:
     }
     Converter(const Converter&) = delete;
     Converter& operator=(const Converter&) = delete;
-    bool Valid() const { return handle_ != reinterpret_cast<iconv_t>(-1); }
+    bool Valid() const { return IsOpen(handle_); }
     iconv_t Get() const { return handle_; }
 
 private:
@@ -83,8 +90,7 @@ public:
 
     bool Knows(const CodePageName& page) const
     {
-        return open_[static_cast<std::size_t>(&page - std::begin(kCodePages))] !=
-               reinterpret_cast<iconv_t>(-1);
+        return IsOpen(open_[static_cast<std::size_t>(&page - std::begin(kCodePages))]);
     }
 
 private:

@@ -33,7 +33,7 @@ namespace {
 constexpr int kFaultSignals[] = {SIGSEGV, SIGBUS, SIGFPE, SIGILL};
 constexpr std::size_t kSignalCount = sizeof kFaultSignals / sizeof kFaultSignals[0];
 // Enough for the handler and for a host handler that it passes a fault on to.
-constexpr std::size_t kAltStackSize = 64 * 1024;
+constexpr std::size_t kAltStackSize = std::size_t{64} * 1024;
 
 struct GuardSlot
 {

@@ -1,6 +1,7 @@
 // The conversion of enhanced metafiles by the system, against the screen, in the anisotropic
 // mapping mode: what a Windows reader of the presentation gets from any other program.
 #include "platform/metafile/metafile.h"
+#include "platform/win32/screen_context.h"
 
 #include <new>
 
@@ -29,24 +30,6 @@ public:
 
 private:
     HENHMETAFILE metafile_ = nullptr;
-};
-
-class ScreenContext
-{
-public:
-    ScreenContext() : dc_(::GetDC(nullptr)) {}
-    ~ScreenContext()
-    {
-        if (dc_ != nullptr)
-            ::ReleaseDC(nullptr, dc_);
-    }
-    ScreenContext(const ScreenContext&) = delete;
-    ScreenContext& operator=(const ScreenContext&) = delete;
-
-    HDC Get() const { return dc_; }
-
-private:
-    HDC dc_ = nullptr;
 };
 
 } // namespace

@@ -1,6 +1,7 @@
 // The desktop as the system describes it. What a test sets takes the place of the system's
 // answer until the test takes it back, as on Linux.
 #include "platform/system.h"
+#include "platform/win32/screen_context.h"
 
 #include <atomic>
 #include <map>
@@ -43,25 +44,6 @@ TestAnswers& Answers()
 }
 
 std::atomic<int> waitCursorDepth{0};
-
-// The screen's device context for the length of a scope; null when there is no screen.
-class ScreenContext
-{
-public:
-    ScreenContext() : dc_(::GetDC(nullptr)) {}
-    ~ScreenContext()
-    {
-        if (dc_ != nullptr)
-            ::ReleaseDC(nullptr, dc_);
-    }
-    ScreenContext(const ScreenContext&) = delete;
-    ScreenContext& operator=(const ScreenContext&) = delete;
-
-    HDC Get() const { return dc_; }
-
-private:
-    HDC dc_ = nullptr;
-};
 
 // A font selected into a device context for the length of a scope.
 class SelectedFont

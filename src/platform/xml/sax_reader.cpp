@@ -166,6 +166,10 @@ struct SaxReader::Impl
     std::size_t firstPendingBinding = 0;
     mutable std::vector<SaxNamespace> bindingViews;
     mutable bool bindingViewsStale = true;
+    // The last prefix that FindBinding looked up, and its innermost binding.
+    mutable std::string lastPrefix;
+    mutable std::size_t lastInnermost = kNoBinding;
+    mutable bool lastPrefixValid = false;
 
     Impl()
     {
@@ -192,10 +196,17 @@ struct SaxReader::Impl
     // it is not converted again for every name.
     std::size_t FindBinding(std::string_view prefix, std::size_t uriBytes) const
     {
-        const auto found = innermost.find(prefix);
-        if (found == innermost.end() || found->second == kNoBinding)
+        // Nearly every name of a part has the prefix of the name before, so the last answer is
+        // kept until the bindings change.
+        if (!lastPrefixValid || lastPrefix != prefix) {
+            const auto found = innermost.find(prefix);
+            lastInnermost = found == innermost.end() ? kNoBinding : found->second;
+            lastPrefix.assign(prefix);
+            lastPrefixValid = true;
+        }
+        if (lastInnermost == kNoBinding)
             return kNoBinding;
-        return bindings[found->second].uriBytes == uriBytes ? found->second : kNoBinding;
+        return bindings[lastInnermost].uriBytes == uriBytes ? lastInnermost : kNoBinding;
     }
 
     // Splits a reported name (uri SEP local SEP prefix, uri SEP local, or local) into the arena,
@@ -348,6 +359,7 @@ struct SaxReader::Impl
         entry->second = bindings.size();
         bindings.push_back(binding);
         bindingViewsStale = true;
+        lastPrefixValid = false;
     }
 
     // The parser ends an element's declarations after the element, the last declared first, so
@@ -364,6 +376,7 @@ struct SaxReader::Impl
         bindings.pop_back();
         firstPendingBinding = std::min(firstPendingBinding, bindings.size());
         bindingViewsStale = true;
+        lastPrefixValid = false;
     }
 
     void OnDoctype()
@@ -414,6 +427,7 @@ struct SaxReader::Impl
         ForgetBindings();
         firstPendingBinding = 0;
         bindingViewsStale = true;
+        lastPrefixValid = false;
     }
 
     void ForgetBindings()
@@ -455,6 +469,7 @@ struct SaxReader::Impl
         bindingChars.Clear();
         firstPendingBinding = 0;
         bindingViewsStale = true;
+        lastPrefixValid = false;
         if (failure) {
             std::exception_ptr raised = std::exchange(failure, nullptr);
             std::rethrow_exception(raised);

@@ -15,7 +15,7 @@ constexpr std::string_view kDeclaration = "<?xml version=\"1.0\" encoding=\"UTF-
 constexpr std::size_t kMaxIndent = 254;
 // What a sink is handed at a time: large enough that deflating it costs no more than deflating the
 // whole, small enough to stay in the cache.
-constexpr std::size_t kSinkPiece = 64 * 1024;
+constexpr std::size_t kSinkPiece = std::size_t{64} * 1024;
 
 bool IsHighSurrogate(char16_t c)
 {
@@ -255,6 +255,7 @@ XmlTree::Node XmlTree::NewElement(Name name, Namespace ns)
     if (node == kNoNode)
         throw std::bad_alloc();
     elements_.push_back(element);
+    flags_.push_back(0);
     return node;
 }
 
@@ -268,15 +269,18 @@ XmlTree::Node XmlTree::AddChild(Node parent, Name name, Namespace ns)
 {
     const Node child = NewElement(name, ns);
     Element& p = elements_[parent];
-    if (p.lastChild == kNoNode)
-        p.firstChild = child;
-    else
-        elements_[p.lastChild].nextSibling = child;
+    if (p.lastChild == kNoNode) {
+        elements_[child].nextSibling = child;
+    } else {
+        Element& last = elements_[p.lastChild];
+        elements_[child].nextSibling = last.nextSibling;
+        last.nextSibling = child;
+    }
     p.lastChild = child;
     return child;
 }
 
-XmlTree::Attribute& XmlTree::AttributeSlot(Node node, Name name)
+std::uint32_t XmlTree::AttributeSlot(Node node, Name name)
 {
     Element& element = elements_[node];
     // The search for the name ends at the last attribute, where a new one is linked on, so the
@@ -284,15 +288,14 @@ XmlTree::Attribute& XmlTree::AttributeSlot(Node node, Name name)
     std::uint32_t last = kNone;
     for (std::uint32_t a = element.firstAttribute; a != kNone; last = a, a = attributes_[a].next)
         if (attributes_[a].name == name)
-            return attributes_[a];
+            return a;
     const std::uint32_t index = Checked32(attributes_.size());
     if (last == kNone)
         element.firstAttribute = index;
     else
         attributes_[last].next = index;
-    Attribute& attribute = attributes_.emplace_back();
-    attribute.name = name;
-    return attribute;
+    attributes_.emplace_back().name = name;
+    return index;
 }
 
 void XmlTree::SetAttribute(Node node, Name name, std::u16string_view value)
@@ -301,54 +304,57 @@ void XmlTree::SetAttribute(Node node, Name name, std::u16string_view value)
     const Namespace declared = declares == kNone ? kNone : InternNamespace(value);
     const std::size_t start = pool_.size();
     AppendEscapedUtf8(pool_, value, true);
-    Attribute& attribute = AttributeSlot(node, name);
-    attribute.value = {Checked32(start), Checked32(pool_.size() - start)};
-    attribute.declared = declared;
+    const Span span{Checked32(start), Checked32(pool_.size() - start)};
+    const std::uint32_t index = AttributeSlot(node, name);
+    attributes_[index].value = span;
+    if (declares != kNone)
+        declarations_[index] = declared;
 }
 
 void XmlTree::SetAttribute(Node node, Name name, std::int32_t value)
 {
     const std::size_t start = pool_.size();
     AppendInt(pool_, value);
-    Attribute& attribute = AttributeSlot(node, name);
-    attribute.value = {Checked32(start), Checked32(pool_.size() - start)};
+    const Span span{Checked32(start), Checked32(pool_.size() - start)};
+    const std::uint32_t index = AttributeSlot(node, name);
+    attributes_[index].value = span;
     // A number is no namespace URI.
-    attribute.declared = kNone;
+    if (nameRecords_[name].declares != kNone)
+        declarations_.erase(index);
 }
 
 void XmlTree::SetText(Node node, std::u16string_view text)
 {
     const std::size_t start = pool_.size();
     AppendEscapedUtf8(pool_, text, false);
-    elements_[node].text = {Checked32(start), Checked32(pool_.size() - start)};
+    attributes_[AttributeSlot(node, kTextName)].value = {Checked32(start), Checked32(pool_.size() - start)};
 }
 
 void XmlTree::SetText(Node node, std::int32_t value)
 {
     const std::size_t start = pool_.size();
     AppendInt(pool_, value);
-    elements_[node].text = {Checked32(start), Checked32(pool_.size() - start)};
+    attributes_[AttributeSlot(node, kTextName)].value = {Checked32(start), Checked32(pool_.size() - start)};
 }
 
 void XmlTree::Drop(Node node)
 {
-    elements_[node].flags = kDropped;
+    flags_[node] = kDropped;
 }
 
 void XmlTree::Attach(Node node)
 {
-    if (elements_[node].flags != 0)
+    if (flags_[node] != 0)
         return;
     std::vector<Node> pending{node};
     while (!pending.empty()) {
         const Node n = pending.back();
         pending.pop_back();
-        Element& element = elements_[n];
         // An attached child was closed on its own, with what it had then; a dropped one is gone.
-        if (element.flags != 0)
+        if (flags_[n] != 0)
             continue;
-        element.flags = kAttached;
-        for (Node c = element.firstChild; c != kNoNode; c = elements_[c].nextSibling)
+        flags_[n] = kAttached;
+        for (Node c = FirstChild(n); c != kNoNode; c = NextChild(n, c))
             pending.push_back(c);
     }
 }
@@ -410,9 +416,10 @@ bool XmlTree::SerializeInto(std::vector<std::uint8_t>& out, ByteSink sink, void*
     };
     std::vector<Binding> bindings{{0, kNoNamespace}, {1, 1}};
 
-    const auto nextAttached = [this](Node n) {
+    // The first attached child of `parent` from `n` on.
+    const auto nextAttached = [this](Node parent, Node n) {
         while (n != kNoNode && !IsAttached(n))
-            n = elements_[n].nextSibling;
+            n = NextChild(parent, n);
         return n;
     };
 
@@ -421,9 +428,16 @@ bool XmlTree::SerializeInto(std::vector<std::uint8_t>& out, ByteSink sink, void*
         const Element& element = elements_[node];
         const NameRecord& name = nameRecords_[element.name];
         const std::size_t mark = bindings.size();
-        for (std::uint32_t a = element.firstAttribute; a != kNone; a = attributes_[a].next)
-            if (attributes_[a].declared != kNone)
-                bindings.push_back({nameRecords_[attributes_[a].name].declares, attributes_[a].declared});
+        Span content;
+        for (std::uint32_t a = element.firstAttribute; a != kNone; a = attributes_[a].next) {
+            const Name attributeName = attributes_[a].name;
+            if (attributeName == kTextName) {
+                content = attributes_[a].value;
+            } else if (nameRecords_[attributeName].declares != kNone) {
+                if (const auto declared = declarations_.find(a); declared != declarations_.end())
+                    bindings.push_back({nameRecords_[attributeName].declares, declared->second});
+            }
+        }
 
         // The innermost binding of the element's prefix; the default one always has a binding.
         std::size_t bound = bindings.size();
@@ -453,19 +467,21 @@ bool XmlTree::SerializeInto(std::vector<std::uint8_t>& out, ByteSink sink, void*
             bindings.push_back({name.prefix, element.ns});
         }
         for (std::uint32_t a = element.firstAttribute; a != kNone; a = attributes_[a].next) {
+            if (attributes_[a].name == kTextName)
+                continue;
             out.push_back(' ');
             append(text(names_, nameRecords_[attributes_[a].name].text));
             append("=\"");
             append(text(pool_, attributes_[a].value));
             out.push_back('"');
         }
-        if (element.text.length == 0 && nextAttached(element.firstChild) == kNoNode) {
+        if (content.length == 0 && nextAttached(node, FirstChild(node)) == kNoNode) {
             append("/>");
             bindings.resize(mark);
             return false;
         }
         out.push_back('>');
-        append(text(pool_, element.text));
+        append(text(pool_, content));
         return true;
     };
 
@@ -480,7 +496,7 @@ bool XmlTree::SerializeInto(std::vector<std::uint8_t>& out, ByteSink sink, void*
     std::vector<Frame> stack;
     const std::size_t rootMark = bindings.size();
     if (writeStart(root_))
-        stack.push_back({root_, nextAttached(elements_[root_].firstChild), rootMark, 0, false});
+        stack.push_back({root_, nextAttached(root_, FirstChild(root_)), rootMark, 0, false});
 
     while (!stack.empty()) {
         if (!handOver())
@@ -488,13 +504,13 @@ bool XmlTree::SerializeInto(std::vector<std::uint8_t>& out, ByteSink sink, void*
         const std::size_t top = stack.size() - 1;
         const Node child = stack[top].cursor;
         if (child != kNoNode) {
-            stack[top].cursor = nextAttached(elements_[child].nextSibling);
+            stack[top].cursor = nextAttached(stack[top].node, NextChild(stack[top].node, child));
             stack[top].wroteChild = true;
             const std::size_t depth = stack[top].depth + 1;
             newLine(depth);
             const std::size_t mark = bindings.size();
             if (writeStart(child))
-                stack.push_back({child, nextAttached(elements_[child].firstChild), mark, depth, false});
+                stack.push_back({child, nextAttached(child, FirstChild(child)), mark, depth, false});
             continue;
         }
         const Frame frame = stack[top];

@@ -52,20 +52,20 @@ public:
     void SetText(Node node, std::int32_t value);
 
     // Whether a child was ever added (dropped ones count).
-    bool HasChildren(Node node) const { return elements_[node].firstChild != kNoNode; }
+    bool HasChildren(Node node) const { return elements_[node].lastChild != kNoNode; }
     // Whether the node has a child other than `child`.
     bool HasChildBesides(Node node, Node child) const
     {
-        const Element& element = elements_[node];
-        return element.firstChild != kNoNode && (element.firstChild != child || element.lastChild != child);
+        const Node last = elements_[node].lastChild;
+        return last != kNoNode && (last != child || FirstChild(node) != child);
     }
     // Removes a childless element from the output for good.
     void Drop(Node node);
-    bool IsDropped(Node node) const { return (elements_[node].flags & kDropped) != 0; }
+    bool IsDropped(Node node) const { return (flags_[node] & kDropped) != 0; }
     // Marks the element and every descendant that is not yet attached as part of the output. An
     // element that is already attached is left alone, with whatever was added below it since.
     void Attach(Node node);
-    bool IsAttached(Node node) const { return (elements_[node].flags & kAttached) != 0; }
+    bool IsAttached(Node node) const { return (flags_[node] & kAttached) != 0; }
 
     // Whether the part starts with the XML declaration (UTF-8, standalone).
     void SetDeclaration(bool on) { declaration_ = on; }
@@ -103,24 +103,38 @@ private:
         Span escaped; // the URI as an attribute value, in names_
         std::u16string uri;
     };
+    // A large part has millions of elements and attributes, so both are kept small: the children
+    // of an element form a ring, the last child's sibling link leading back to the first, so that
+    // the element needs only its last child; its text is an entry of its attribute list under
+    // kTextName; and its flags stand in an array of their own.
     struct Element
     {
         Name name = 0;
         Namespace ns = kNoNamespace;
-        Node firstChild = kNoNode;
         Node lastChild = kNoNode;
-        Node nextSibling = kNoNode;
+        Node nextSibling = kNoNode; // for the last child: its parent's first child
         std::uint32_t firstAttribute = kNone;
-        Span text;
-        std::uint8_t flags = 0;
     };
+    static_assert(sizeof(Element) == 20);
     struct Attribute
     {
-        Name name = 0;
-        Span value;                 // in pool_
-        Namespace declared = kNone; // the namespace an xmlns attribute binds
+        Name name = 0; // kTextName for the element's text
+        Span value;    // in pool_
         std::uint32_t next = kNone;
     };
+    static_assert(sizeof(Attribute) == 16);
+    static constexpr Name kTextName = 0xFFFFFFFFu;
+
+    Node FirstChild(Node node) const
+    {
+        const Node last = elements_[node].lastChild;
+        return last == kNoNode ? kNoNode : elements_[last].nextSibling;
+    }
+    // The child after `child` of `parent`; kNoNode after the last.
+    Node NextChild(Node parent, Node child) const
+    {
+        return child == elements_[parent].lastChild ? kNoNode : elements_[child].nextSibling;
+    }
 
     // Lets the maps be searched with a view, without making a string.
     template <typename View> struct ViewHash
@@ -160,12 +174,16 @@ private:
 
     Node NewElement(Name name, Namespace ns);
     bool SerializeInto(std::vector<std::uint8_t>& out, ByteSink sink, void* context) const;
-    Attribute& AttributeSlot(Node node, Name name);
+    // The index of the element's attribute of that name, linked on at the end when new.
+    std::uint32_t AttributeSlot(Node node, Name name);
     std::uint32_t InternPrefix(std::string_view prefix);
     Name InternUtf8(const std::string& qualified);
 
     PagedArray<Element, 10> elements_;
+    PagedArray<std::uint8_t, 12> flags_; // kAttached, kDropped, by element
     PagedArray<Attribute, 11> attributes_;
+    // The namespace that each xmlns attribute binds, by attribute; such attributes are few.
+    std::unordered_map<std::uint32_t, Namespace> declarations_;
     std::vector<NameRecord> nameRecords_;
     std::vector<NamespaceRecord> namespaces_;
     std::vector<std::string> prefixes_;

@@ -5,6 +5,7 @@
 #include "export/drawings/payloads.h"
 #include "export/drawings/shape_units.h"
 #include "frame/error.h"
+#include "hoststream/object_insert.h"
 
 #include <gtest/gtest.h>
 

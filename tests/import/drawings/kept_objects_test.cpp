@@ -13,6 +13,7 @@
 
 #include <cstring>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace {
@@ -118,6 +119,31 @@ TEST(KeptObjects, ACompoundFileIsTheObjectWhateverItsPartIsDeclaredAs)
         docx.MainRelationship("rIdImg", "image", "media/image1.png");
         docx.MainRelationship("rIdObj", "oleObject", c.part);
         EXPECT_EQ(DescribeItems(docx), std::vector<std::string>{c.expected}) << c.part;
+    }
+}
+
+// An object without a preview passes its storage on as it stands, so a storage that does not read
+// must not reach the host: the export would refuse the whole stream.
+TEST(KeptObjects, AStorageThatDoesNotReadIsThePlaceholderWithoutAPreview)
+{
+    const std::string sound = Storage(u"Workbook");
+    std::string damaged = sound;
+    // The sector size of the header made impossible.
+    damaged[30] = 0x7F;
+    const std::pair<std::string, std::string> cases[] = {
+        {sound, "object Workbook:700"},
+        {damaged, "linked Unknown Format"},
+    };
+    for (const auto& [bytes, expected] : cases) {
+        DocxBuilder docx;
+        docx.Body("<w:p><w:r><w:object w:dxaOrig=\"1440\" w:dyaOrig=\"720\"><v:shape id=\"obj\" "
+                  "style=\"width:72pt;height:36pt\"/><o:OLEObject Type=\"Embed\" ProgID=\"Excel.Sheet.8\" "
+                  "ShapeID=\"obj\" DrawAspect=\"Content\" ObjectID=\"_1\" "
+                  "r:id=\"rIdObj\"/></w:object></w:r></w:p>");
+        docx.Part("word/embeddings/oleObject1.bin", bytes,
+                  "application/vnd.openxmlformats-officedocument.oleObject");
+        docx.MainRelationship("rIdObj", "oleObject", "embeddings/oleObject1.bin");
+        EXPECT_EQ(DescribeItems(docx), std::vector<std::string>{expected}) << expected;
     }
 }
 

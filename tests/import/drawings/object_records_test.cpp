@@ -400,7 +400,7 @@ TEST(EmbeddedObjects, EachObjectIsAnArchiveNumberedInWritingOrder)
         // Two reserved words and the size in pixels at 120 dpi: 1440 x 720 twips is 120 x 60.
         const Bytes trailer = {0, 0, 0, 0, 0, 0, 0, 0, 120, 0, 0, 0, 60, 0, 0, 0};
         EXPECT_EQ(Bytes(item.begin() + 20, item.end()), Concat({archive, storage, trailer})) << i;
-        EXPECT_EQ(ObjectArchiveDataLength({item.data() + 20, item.size() - 20}), s);
+        EXPECT_EQ(ObjectArchiveStorage({item.data() + 20, item.size() - 20}).size(), s);
     }
 }
 
