@@ -1,10 +1,7 @@
 // QZ_Export over arbitrary host streams. When the export succeeds the package must be one that
-// the filter itself reads: every entry comes out with its checksum right, and every XML part is
-// well-formed. The handle checks of the import target apply as well.
-#include "fuzz_docx.h"
+// the filter itself reads (fuzz_package.h). The handle checks of the import target apply as well.
+#include "fuzz_package.h"
 
-#include "package/zip/zip_package.h"
-#include "platform/xml/sax_reader.h"
 #include "vk15_dox.h"
 #include "vk15_dox_handles.h"
 
@@ -12,48 +9,6 @@
 #include <span>
 #include <string_view>
 #include <vector>
-
-namespace {
-
-class IgnoringHandler : public platform::SaxHandler
-{
-public:
-    bool StartElement(const platform::SaxName&, const platform::SaxAttributes&) override { return true; }
-    bool EndElement(const platform::SaxName&) override { return true; }
-    bool Characters(std::u16string_view) override { return true; }
-};
-
-bool IsXmlPart(std::string_view name)
-{
-    return name.ends_with(".xml") || name.ends_with(".rels");
-}
-
-void CheckPackage(std::span<const std::uint8_t> archive)
-{
-    ZipPackage zip;
-    if (!zip.Load(archive))
-        fuzz::Fail("the exported package is no archive the reader takes");
-    if (zip.FindEntry("[Content_Types].xml") == nullptr || zip.FindEntry("word/document.xml") == nullptr)
-        fuzz::Fail("the exported package lacks its content types or main part");
-    static platform::SaxReader reader;
-    IgnoringHandler ignoring;
-    std::vector<std::uint8_t> bytes;
-    for (const auto& [name, entry] : zip.Entries()) {
-        if (entry.GetData(bytes) != ZipStatus::Ok)
-            fuzz::Fail("an exported entry does not come out again");
-        if (IsXmlPart(name)) {
-            const platform::SaxResult parsed = reader.Parse(bytes, ignoring);
-            if (parsed.status != platform::SaxStatus::Complete) {
-                std::fprintf(stderr, "%s: line %llu column %llu: %s\n", name.c_str(),
-                             static_cast<unsigned long long>(parsed.line),
-                             static_cast<unsigned long long>(parsed.column), parsed.message);
-                fuzz::Fail("an exported XML part is not well-formed");
-            }
-        }
-    }
-}
-
-} // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
 {
@@ -75,7 +30,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         if (outputSize == 0 || outputSize > vk15_mem_size(output) || !fuzz::IsUnlocked(output))
             fuzz::Fail("a successful export handed back no package");
         const auto* bytes = static_cast<const std::uint8_t*>(vk15_mem_lock(output));
-        CheckPackage(std::span(bytes, outputSize));
+        fuzz::CheckPackage(std::span(bytes, outputSize));
         vk15_mem_unlock(output);
         vk15_mem_free(output);
     } else if (output != 0 || outputSize != 0) {

@@ -1,9 +1,10 @@
 // QZ_Import over a sound package whose XML parts come from the input (see fuzz_docx.h). The input's
 // size picks how the package is handed over: in a memory handle, in an open file, or at a pointer
 // with nothing readable after it. Besides the sanitizers' findings, a run fails when the result is
-// no result code, when a success hands back no stream, when the input handle is freed or left
+// no result code, when a success hands back no stream, when the export refuses that stream or
+// writes a package that the filter cannot read back, when the input handle is freed or left
 // locked, or when a memory handle is left behind.
-#include "fuzz_docx.h"
+#include "fuzz_package.h"
 
 #include "vk15_dox.h"
 #include "vk15_dox_handles.h"
@@ -120,9 +121,19 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     if (!fuzz::IsResultCode(result))
         fuzz::Fail("QZ_Import returned no result code");
     if (result == VK15_OK) {
-        const vk15_handle output = versionWord;
-        if (vk15_mem_size(output) == 0 || vk15_mem_free(output) != 0)
+        const vk15_handle stream = versionWord;
+        if (vk15_mem_size(stream) == 0)
             fuzz::Fail("a successful import handed back no stream");
+        // What the import accepts, the export must accept, and write as a package the filter reads.
+        vk15_handle exported = 0;
+        std::uint32_t exportedSize = 0;
+        if (QZ_Export(stream, VK15_NO_FILE, &exported, nullptr, &exportedSize) != VK15_OK)
+            fuzz::Fail("the export refused what the import made");
+        const auto* bytes = static_cast<const std::uint8_t*>(vk15_mem_lock(exported));
+        fuzz::CheckPackage(std::span(bytes, exportedSize));
+        vk15_mem_unlock(exported);
+        if (vk15_mem_free(exported) != 0 || vk15_mem_free(stream) != 0)
+            fuzz::Fail("a handle of the conversions could not be freed");
     } else if (versionWord != VK15_HIGHEST_HOST_VERSION) {
         fuzz::Fail("a failed import wrote the version word");
     }
