@@ -4,6 +4,8 @@
 //
 // Sanitizer builds keep the sanitizer's allocator instead: it checks every new against its
 // delete, and its memory is not zero-filled, which shows that no code depends on zeroed memory.
+// A program that must see the filter's heap behind operator new even then (the allocation-failure
+// test) defines VK15_HEAP_BEHIND_NEW.
 #include "frame/heap.h"
 
 #include <cstddef>
@@ -17,7 +19,7 @@
 #endif
 #endif
 
-#if !defined(VK15_ADDRESS_SANITIZER)
+#if !defined(VK15_ADDRESS_SANITIZER) || defined(VK15_HEAP_BEHIND_NEW)
 
 void* operator new(std::size_t size)
 {

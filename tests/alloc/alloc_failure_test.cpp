@@ -5,7 +5,8 @@
 // gives.
 //
 // The conversions are linked into this program with the filter's heap behind operator new, as the
-// shipped library has it, so that the heap's counting hook sees every allocation.
+// shipped library has it (also in the sanitizer build), so that the heap's counting hook sees
+// every allocation.
 //
 // A conversion of the feature document makes thousands of allocations; failing each one in turn
 // would take minutes under the sanitizers. So the first kEveryOneUpTo allocations fail one by
@@ -21,59 +22,6 @@
 #include <functional>
 #include <new>
 #include <string>
-
-#if defined(__SANITIZE_ADDRESS__)
-#define VK15_TEST_ADDRESS_SANITIZER 1
-#elif defined(__has_feature)
-#if __has_feature(address_sanitizer)
-#define VK15_TEST_ADDRESS_SANITIZER 1
-#endif
-#endif
-
-#if defined(VK15_TEST_ADDRESS_SANITIZER)
-// The sanitizer build of the library keeps the sanitizer's operator new; here the filter's heap
-// stands behind it as in the shipped library, and the sanitizer still checks the heap's blocks.
-void* operator new(std::size_t size)
-{
-    return HeapNew(size, kHeapZeroMemory);
-}
-void* operator new[](std::size_t size)
-{
-    return HeapNew(size, kHeapZeroMemory);
-}
-void* operator new(std::size_t size, const std::nothrow_t&) noexcept
-{
-    return HeapAllocSafe(size, kHeapZeroMemory);
-}
-void* operator new[](std::size_t size, const std::nothrow_t&) noexcept
-{
-    return HeapAllocSafe(size, kHeapZeroMemory);
-}
-void operator delete(void* block) noexcept
-{
-    HeapDelete(block);
-}
-void operator delete[](void* block) noexcept
-{
-    HeapDelete(block);
-}
-void operator delete(void* block, std::size_t) noexcept
-{
-    HeapDelete(block);
-}
-void operator delete[](void* block, std::size_t) noexcept
-{
-    HeapDelete(block);
-}
-void operator delete(void* block, const std::nothrow_t&) noexcept
-{
-    HeapDelete(block);
-}
-void operator delete[](void* block, const std::nothrow_t&) noexcept
-{
-    HeapDelete(block);
-}
-#endif
 
 namespace {
 
