@@ -14,7 +14,7 @@ vk15_install_packages() {
 }
 
 VK15_BUILD_PACKAGES=(cmake make g++ pkg-config zlib1g-dev libpng-dev libexpat1-dev)
-VK15_TEST_PACKAGES=(libgtest-dev googletest unzip clang clang-format libclang-rt-14-dev)
+VK15_TEST_PACKAGES=(libgtest-dev googletest unzip clang clang-format libclang-rt-14-dev python3-lxml)
 
 vk15_configure_and_build() {
     local preset=$1
