@@ -244,6 +244,7 @@ void CFImport::OnParagraphEnd()
     if (!text_.sectionBreakPending && !IsTextAccepted() && !grown &&
         (!TableOpen() || text_.paragraphStart != CurrentCellEnd())) {
         text_.markHasOwnProps = false;
+        text_.ClearParagraphState();
         return;
     }
     text_.chars = text_.markHasOwnProps ? text_.markChars : text_.runBase;
@@ -261,8 +262,7 @@ void CFImport::OnParagraphEnd()
         } else {
             CloseParagraph(false);
         }
-        text_.paragraphBits = 0;
-        text_.ClearParagraphList();
+        text_.ClearParagraphState();
         SwitchSection(false);
     } else {
         const bool kindClosesLast = stories_.kind != StoryKind::Main || !grown;
@@ -284,8 +284,7 @@ void CFImport::CloseParagraph(bool last)
         ApplyCharFormat(false);
         EmitParagraph();
     }
-    text_.paragraphBits = 0;
-    text_.ClearParagraphList();
+    text_.ClearParagraphState();
 }
 
 void CFImport::EmitParagraph()
@@ -330,8 +329,7 @@ void CFImport::EndStoryRoot()
         Story().Text().push_back(kFinalParagraphMark);
         EmitParagraph();
         text_.storyClosed = true;
-        text_.paragraphBits = 0;
-        text_.ClearParagraphList();
+        text_.ClearParagraphState();
     }
     if (stories_.kind == StoryKind::Main && !sections_.Empty())
         SwitchSection(true);

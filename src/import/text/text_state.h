@@ -96,4 +96,10 @@ struct TextState
         paraFormat.list = ListAttributes{};
         paraFormat.list.listKind = static_cast<std::uint16_t>(ListKind::None);
     }
+    // After every paragraph, written or dropped: nothing of its list is left for the next one.
+    void ClearParagraphState()
+    {
+        paragraphBits = 0;
+        ClearParagraphList();
+    }
 };

@@ -333,3 +333,18 @@ TEST(Lists, PartThatEndsEarlyKeepsItsLists)
 }
 
 } // namespace
+
+// A list paragraph that holds only hidden text is dropped; the plain paragraph after it is no list
+// item, and its stops left of its indent stay, as they do outside a list.
+TEST(Lists, DroppedListParagraphLeavesNothingBehind)
+{
+    const std::string hidden =
+        "<w:p><w:pPr>" + NumPr(1, 0) + "</w:pPr><w:r><w:rPr><w:vanish/></w:rPr><w:t>gone</w:t></w:r></w:p>";
+    const std::string plain =
+        Paragraph("plain", "<w:tabs><w:tab w:val=\"left\" w:pos=\"360\"/></w:tabs><w:ind w:left=\"720\"/>");
+    const hosttest::HostStream stream =
+        ImportList(AbstractNum(0, kDecimalLevels) + Num(1, 0), hidden + plain);
+    ASSERT_EQ(Main(stream).paragraphs[0].text, u"plain\n");
+    EXPECT_FALSE(ListOf(stream, 0));
+    EXPECT_EQ(FormatOf(stream, 0).tabs[0].position, 360);
+}
