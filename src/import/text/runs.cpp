@@ -274,6 +274,8 @@ void CFImport::InsertSymbolChar(std::uint32_t code, std::uint32_t font, std::uin
         text_.chars.size = size;
         text_.chars.sizeCs = size;
     }
+    // Caps map letters; a symbol's code names a glyph of its font, which another code would change.
+    text_.chars.Set(CharPropFlag::Caps, false);
     ApplyCharFormat(false);
     AddText({&c, 1});
     ApplyCharFormat(false);

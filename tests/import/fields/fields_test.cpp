@@ -184,6 +184,11 @@ TEST(Fields, SymbolFieldsInsertTheirCharacter)
         {"without a separator", Char("begin") + Instr("SYMBOL 65") + Char("end"), u"A", u"", 0},
         {"beyond one unit", Field("SYMBOL 70000", ""), u"", u"", 0},
         {"a leading zero", Field("SYMBOL 065", "r"), u"r", u"", 0},
+        // A symbol keeps its case in a caps run.
+        {"in a caps run",
+         Char("begin") + Instr("SYMBOL 97 \\f Symbol") +
+             "<w:r><w:rPr><w:caps/></w:rPr><w:fldChar w:fldCharType=\"separate\"/></w:r>" + Char("end"),
+         u"a", u"Symbol", 0},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);

@@ -128,6 +128,17 @@ TEST(Runs, SymbolsAreRunsOfTheirOwnInTheSymbolFont)
     EXPECT_NE(face(3), u"Symbol");
 }
 
+// Caps change the run's letters, never a symbol: the symbol font's lower-case code is another glyph
+// than its upper-case one.
+TEST(Runs, SymbolsInACapsRunKeepTheirCase)
+{
+    DocxBuilder docx;
+    docx.Body(Paragraph(RunOf("<w:t>a</w:t><w:sym w:font=\"Symbol\" w:char=\"F061\"/>"
+                              "<w:sym w:font=\"Wingdings\" w:char=\"F06C\"/><w:t>b</w:t>",
+                              "<w:caps/>")));
+    EXPECT_EQ(ImportedDocument(docx).Text(), u"AalB\n" + std::u16string(1, 0));
+}
+
 TEST(Runs, HiddenTextAddsNothing)
 {
     const std::string hidden = RunOf("<w:t>secret</w:t>", "<w:vanish/>");
