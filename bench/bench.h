@@ -33,6 +33,11 @@ struct ZipEntry
 {
     std::string name;
     std::vector<std::uint8_t> bytes; // uncompressed
+    // When not empty, the entry's raw deflate stream, written as it is, with the CRC and size of
+    // what it inflates to; `bytes` is then unused.
+    std::vector<std::uint8_t> deflated = {};
+    std::uint32_t crc = 0;
+    std::uint32_t inflatedSize = 0;
 };
 
 // The document's parts, the same for the same kind and count.
@@ -55,6 +60,23 @@ int RunExportFloor(const std::string& partsPath);
 
 // The file that RunExportFloor reads: each part's size (32 bits, little-endian), then its bytes.
 void WritePartsFile(const std::string& path, const std::vector<ZipEntry>& entries);
+
+// A construct whose cost once grew faster than its count, and the count at which it is judged.
+struct Construct
+{
+    const char* name;
+    const char* unit; // what the count counts
+    std::size_t count;
+    bool judgedAtLarge; // the limits hold at four times the count rather than at the count
+    int expectedImport; // the import's result code
+    std::vector<ZipEntry> (*make)(std::size_t count);
+};
+
+const std::vector<Construct>& Constructs();
+
+// The two large tables that the export must fit in memory: 60000 rows of ten cells, the first
+// column merged by fours (the Table kind), and 60000 rows of five plain cells.
+std::vector<ZipEntry> MakePlainTable(std::size_t rows, std::size_t columns);
 
 std::vector<std::uint8_t> ReadFile(const std::string& path);
 void WriteFile(const std::string& path, const std::vector<std::uint8_t>& bytes);

@@ -312,9 +312,12 @@ std::vector<std::uint8_t> WriteZip(const std::vector<ZipEntry>& entries)
     std::vector<std::uint8_t> out;
     std::vector<std::uint8_t> central;
     for (const ZipEntry& entry : entries) {
-        const std::vector<std::uint8_t> deflated = Deflate(entry.bytes);
-        const auto crc =
-            static_cast<std::uint32_t>(crc32(0, entry.bytes.data(), static_cast<uInt>(entry.bytes.size())));
+        const bool ready = !entry.deflated.empty();
+        const std::vector<std::uint8_t> deflated = ready ? entry.deflated : Deflate(entry.bytes);
+        const auto crc = ready ? entry.crc
+                               : static_cast<std::uint32_t>(
+                                     crc32(0, entry.bytes.data(), static_cast<uInt>(entry.bytes.size())));
+        const auto size = ready ? entry.inflatedSize : static_cast<std::uint32_t>(entry.bytes.size());
         const auto offset = static_cast<std::uint32_t>(out.size());
         auto common = [&](std::vector<std::uint8_t>& to) {
             Put16(to, 20); // version needed
@@ -324,7 +327,7 @@ std::vector<std::uint8_t> WriteZip(const std::vector<ZipEntry>& entries)
             Put16(to, kDate);
             Put32(to, crc);
             Put32(to, static_cast<std::uint32_t>(deflated.size()));
-            Put32(to, static_cast<std::uint32_t>(entry.bytes.size()));
+            Put32(to, size);
             Put16(to, static_cast<std::uint32_t>(entry.name.size()));
             Put16(to, 0); // extra field
         };
