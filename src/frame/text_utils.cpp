@@ -10,16 +10,6 @@
 
 namespace {
 
-bool IsBlank(char16_t c)
-{
-    return c == u' ' || c == u'\t';
-}
-
-bool IsDigit(char16_t c)
-{
-    return c >= u'0' && c <= u'9';
-}
-
 // The shared reading rule of WStrToInt and WStrToInt64, over unsigned words of either width.
 template <class Unsigned> Unsigned ReadDecimal(std::u16string_view s, bool saturate, Unsigned positiveLimit)
 {
@@ -37,7 +27,7 @@ template <class Unsigned> Unsigned ReadDecimal(std::u16string_view s, bool satur
             return 0;
     }
     Unsigned v = 0;
-    for (; i < s.size() && IsDigit(s[i]); ++i) {
+    for (; i < s.size() && IsAsciiDigit(s[i]); ++i) {
         const Unsigned digit = static_cast<Unsigned>(s[i] - u'0');
         if (v > tenth || (v == tenth && digit > 5)) {
             if (!saturate)
@@ -204,7 +194,7 @@ char16_t EntityToChar(std::u16string_view name)
         return 0;
     if (name[0] == u'#') {
         const std::u16string_view digits = name.substr(1);
-        if (digits.empty() || !std::all_of(digits.begin(), digits.end(), IsDigit))
+        if (digits.empty() || !std::all_of(digits.begin(), digits.end(), IsAsciiDigit))
             return 0;
         const std::int32_t v = WStrToInt(digits, false);
         return v >= 32 && v <= 65535 ? static_cast<char16_t>(v) : u'X';

@@ -39,6 +39,33 @@ std::u16string UIntToWStr(std::uint32_t v, unsigned radix = 10, bool negative = 
 // A signed decimal value as text.
 std::u16string IntToWStr(std::int32_t v);
 
+// ---- Character classes ----
+
+constexpr bool IsAsciiDigit(char16_t c)
+{
+    return c >= u'0' && c <= u'9';
+}
+constexpr bool IsAsciiLower(char16_t c)
+{
+    return c >= u'a' && c <= u'z';
+}
+constexpr bool IsAsciiLetter(char16_t c)
+{
+    return IsAsciiLower(c) || (c >= u'A' && c <= u'Z');
+}
+// A space or a tab.
+constexpr bool IsBlank(char16_t c)
+{
+    return c == u' ' || c == u'\t';
+}
+// The first position from `i` on that holds no blank (the view's size when none does).
+constexpr std::size_t SkipBlanks(std::u16string_view s, std::size_t i)
+{
+    while (i < s.size() && IsBlank(s[i]))
+        ++i;
+    return i;
+}
+
 // ---- Case, trimming, replacing ----
 
 char16_t WCharToUpper(char16_t c);

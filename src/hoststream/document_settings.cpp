@@ -2,6 +2,7 @@
 
 #include "frame/links.h"
 #include "hoststream/string_pool.h"
+#include "platform/utf16.h"
 
 #include <algorithm>
 #include <cstddef>
@@ -11,11 +12,6 @@ namespace {
 
 // The byte counts of title and path are 16-bit and include the NUL unit.
 constexpr std::size_t kMaxCountedUnits = (0xFFFF - 2) / 2;
-
-constexpr bool IsHighSurrogate(char16_t unit)
-{
-    return unit >= 0xD800 && unit <= 0xDBFF;
-}
 
 std::uint16_t CountedBytes(const std::u16string& text)
 {
@@ -58,7 +54,7 @@ void CFDocumentSettings::Resize()
 void CFDocumentSettings::SetTitle(std::u16string_view title)
 {
     auto length = std::min(title.size(), kMaxCountedUnits);
-    if (length < title.size() && length > 0 && IsHighSurrogate(title[length - 1]))
+    if (length < title.size() && length > 0 && platform::IsHighSurrogate(title[length - 1]))
         --length;
     title_.assign(title.substr(0, length));
     head_.titleBytes = CountedBytes(title_);

@@ -247,19 +247,6 @@ constexpr auto kForeignFormatWords = SortedByName(std::array<ForeignFormatWord, 
     {u"ZEICHENFORMAT", u"CHARFORMAT"},
 }});
 
-constexpr bool IsAsciiLower(char16_t c)
-{
-    return c >= u'a' && c <= u'z';
-}
-constexpr bool IsAsciiLetter(char16_t c)
-{
-    return IsAsciiLower(c) || (c >= u'A' && c <= u'Z');
-}
-constexpr bool IsDigit(char16_t c)
-{
-    return c >= u'0' && c <= u'9';
-}
-
 // ---- Form-field data ----
 
 // The keys of the form-field data, sorted with ASCII letters folded.
@@ -391,13 +378,6 @@ std::size_t SkipBelow33(std::u16string_view s, std::size_t i)
     return i;
 }
 
-std::size_t SkipBlanks(std::u16string_view s, std::size_t i)
-{
-    while (i < s.size() && (s[i] == u' ' || s[i] == u'\t'))
-        ++i;
-    return i;
-}
-
 // An ASCII word at i; its end.
 std::size_t ReadLetters(std::u16string_view s, std::size_t i)
 {
@@ -523,7 +503,7 @@ std::optional<bool> BooleanOf(const FormElement& element)
 std::optional<std::uint32_t> NumberOf(const FormElement& element)
 {
     const std::u16string_view v = element.value;
-    if (v.empty() || !(IsDigit(v[0]) || v[0] == u'+' || v[0] == u'-'))
+    if (v.empty() || !(IsAsciiDigit(v[0]) || v[0] == u'+' || v[0] == u'-'))
         return std::nullopt;
     const std::int32_t n = WStrToInt(v, true);
     if (n < 0)

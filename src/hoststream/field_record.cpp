@@ -2,12 +2,9 @@
 // switches, as the host keeps them; and the reading of a HYPERLINK instruction.
 #include "hoststream/field_data.h"
 
-namespace {
+#include "frame/text_utils.h"
 
-constexpr bool IsAsciiLetter(char16_t c)
-{
-    return (c >= u'a' && c <= u'z') || (c >= u'A' && c <= u'Z');
-}
+namespace {
 
 // Controls other than the tab do not survive in a token.
 constexpr bool KeptInToken(char16_t c)
@@ -134,13 +131,6 @@ private:
     char16_t switchChar_ = 0;
     std::size_t switchStart_ = 0;
 };
-
-std::size_t SkipBlanks(std::u16string_view s, std::size_t i)
-{
-    while (i < s.size() && (s[i] == u' ' || s[i] == u'\t'))
-        ++i;
-    return i;
-}
 
 // A target or location: quoted in either quote, or up to a blank; a doubled backslash is one.
 std::u16string ReadLinkArgument(std::u16string_view s, std::size_t& i)

@@ -4,6 +4,7 @@
 
 #include "hoststream/byte_io.h"
 #include "hoststream/string_pool.h"
+#include "platform/utf16.h"
 
 #include <algorithm>
 #include <cstring>
@@ -27,11 +28,6 @@ constexpr std::uint32_t kMax16 = 0xFFFF;
 constexpr std::uint16_t kOwnerBlockFlags = BlockFlag::CharFormatExtensions | BlockFlag::CodePage |
                                            BlockFlag::ParaFormatExtensions | BlockFlag::RunExtensions |
                                            BlockFlag::ParagraphExtensions;
-
-constexpr bool IsHighSurrogate(char16_t unit)
-{
-    return unit >= 0xD800 && unit <= 0xDBFF;
-}
 
 std::uint16_t Narrow(std::uint64_t value)
 {
@@ -168,7 +164,8 @@ struct CFStory::Piece
             }
             forced = true;
             // The added paragraph mark must not come between the halves of a surrogate pair.
-            return IsHighSurrogate(At(kLongParagraphCut)) ? kLongParagraphCut - 1 : kLongParagraphCut;
+            return platform::IsHighSurrogate(At(kLongParagraphCut)) ? kLongParagraphCut - 1
+                                                                    : kLongParagraphCut;
         }
         std::uint32_t lastGood = 0;
         std::uint32_t previous = 0;

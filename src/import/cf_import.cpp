@@ -3,6 +3,7 @@
 
 #include "frame/error.h"
 #include "frame/host_memory.h"
+#include "platform/le_fields.h"
 #include "platform/window.h"
 #include "vk15_dox.h"
 
@@ -12,29 +13,6 @@ namespace {
 
 constexpr std::size_t kInitialStackDepth = 20;
 constexpr std::int32_t kDefaultTabWidth = 720;
-
-std::uint16_t Load16(const std::uint8_t* at)
-{
-    return static_cast<std::uint16_t>(at[0] | (at[1] << 8));
-}
-
-std::uint32_t Load32(const std::uint8_t* at)
-{
-    return static_cast<std::uint32_t>(at[0]) | (static_cast<std::uint32_t>(at[1]) << 8) |
-           (static_cast<std::uint32_t>(at[2]) << 16) | (static_cast<std::uint32_t>(at[3]) << 24);
-}
-
-void Store16(std::uint8_t* at, std::uint16_t value)
-{
-    at[0] = static_cast<std::uint8_t>(value);
-    at[1] = static_cast<std::uint8_t>(value >> 8);
-}
-
-void Store32(std::uint8_t* at, std::uint32_t value)
-{
-    for (int i = 0; i < 4; ++i)
-        at[i] = static_cast<std::uint8_t>(value >> (8 * i));
-}
 
 // Whether the window that the options record names is one of the host's live windows, the
 // only kind worth measuring text boxes with.
@@ -80,14 +58,17 @@ void CFImport::PrepareImport()
     if (arguments.options != nullptr && IsBadWriteRange(arguments.options, filter_options::kSize))
         arguments.options = nullptr;
     if (const std::uint8_t* options = arguments.options) {
-        version = Load16(options + filter_options::kHostVersion);
-        const std::uint32_t window = Load32(options + filter_options::kHostWindow);
+        version = platform::LoadLe<std::uint16_t>(options + filter_options::kHostVersion);
+        const std::uint32_t window = platform::LoadLe<std::uint32_t>(options + filter_options::kHostWindow);
         if (window != 0 && IsHostWindow(window))
             arguments.hostWindow = window;
-        run_.linkBasePath = ReadOptionString(Load32(options + filter_options::kLinkBasePath));
-        run_.documentPath = ReadOptionString(Load32(options + filter_options::kDocumentPath));
-        run_.fallbackPath = ReadOptionString(Load32(options + filter_options::kFallbackPath));
-        arguments.flags = Load32(options + filter_options::kFlags);
+        run_.linkBasePath =
+            ReadOptionString(platform::LoadLe<std::uint32_t>(options + filter_options::kLinkBasePath));
+        run_.documentPath =
+            ReadOptionString(platform::LoadLe<std::uint32_t>(options + filter_options::kDocumentPath));
+        run_.fallbackPath =
+            ReadOptionString(platform::LoadLe<std::uint32_t>(options + filter_options::kFallbackPath));
+        arguments.flags = platform::LoadLe<std::uint32_t>(options + filter_options::kFlags);
     }
 
     if (version > VK15_HIGHEST_HOST_VERSION)
@@ -198,21 +179,23 @@ void CFImport::WriteBackOptions()
 {
     if (std::uint8_t* options = run_.arguments.options) {
         const DocumentSettingsHead& head = settings_.Head();
-        Store32(options + filter_options::kPageWidth, head.pageWidth);
-        Store32(options + filter_options::kPageHeight, head.pageHeight);
+        platform::StoreLe<std::uint32_t>(options + filter_options::kPageWidth, head.pageWidth);
+        platform::StoreLe<std::uint32_t>(options + filter_options::kPageHeight, head.pageHeight);
         const std::uint32_t margins[] = {filter_options::kLeftMargin, filter_options::kTopMargin,
                                          filter_options::kRightMargin, filter_options::kBottomMargin};
         for (int i = 0; i < 4; ++i)
-            Store16(options + margins[i],
-                    static_cast<std::uint16_t>(static_cast<std::int16_t>(head.margins[i])));
-        Store32(options + filter_options::kBackgroundColor, head.pageColour);
-        Store32(options + filter_options::kResult, 0);
+            platform::StoreLe<std::uint16_t>(
+                options + margins[i], static_cast<std::uint16_t>(static_cast<std::int16_t>(head.margins[i])));
+        platform::StoreLe<std::uint32_t>(options + filter_options::kBackgroundColor, head.pageColour);
+        platform::StoreLe<std::uint32_t>(options + filter_options::kResult, 0);
         if ((run_.arguments.flags & filter_options::kTitleHandleInUse) != 0) {
             // The title goes back in a new block that the host then owns; the one it passed is freed.
-            const auto previous = HandleFromField(Load32(options + filter_options::kTitleHandle));
+            const auto previous =
+                HandleFromField(platform::LoadLe<std::uint32_t>(options + filter_options::kTitleHandle));
             if (previous != platform::kNoMemory && platform::MemIsValid(previous))
                 platform::MemFree(previous);
-            Store32(options + filter_options::kTitleHandle, FieldFromHandle(settings_.TitleToHGlobal()));
+            platform::StoreLe<std::uint32_t>(options + filter_options::kTitleHandle,
+                                             FieldFromHandle(settings_.TitleToHGlobal()));
         }
     }
     // The host owns the stream from here on.

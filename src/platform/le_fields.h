@@ -53,6 +53,16 @@ using LeU64 = LeField<std::uint64_t>;
 
 static_assert(sizeof(LeU32) == 4 && alignof(LeU32) == 1);
 
+// One little-endian integer at any address, read or written byte by byte.
+template <typename T> T LoadLe(const std::uint8_t* at)
+{
+    return reinterpret_cast<const LeField<T>*>(at)->Get();
+}
+template <typename T> void StoreLe(std::uint8_t* at, T value)
+{
+    reinterpret_cast<LeField<T>*>(at)->Set(value);
+}
+
 // A record laid over bytes at `offset`; null when the bytes are too short.
 template <typename Record> const Record* RecordAt(std::span<const std::uint8_t> bytes, std::size_t offset)
 {

@@ -16,11 +16,6 @@ constexpr std::size_t kLongestFieldName = 32;
 // The options flag bit that the field filter clears once it has read the host's wishes.
 constexpr std::uint32_t kFieldFilterDone = 0x100000;
 
-bool IsDigit(char16_t c)
-{
-    return c >= u'0' && c <= u'9';
-}
-
 std::u16string_view TrimBlanks(std::u16string_view text)
 {
     while (!text.empty() && text.front() == kBlank)
@@ -30,7 +25,8 @@ std::u16string_view TrimBlanks(std::u16string_view text)
     return text;
 }
 
-void SkipBlanks(std::u16string_view text, std::size_t& at)
+// Instructions are split at spaces alone: a tab belongs to the word it stands in.
+void SkipSpaces(std::u16string_view text, std::size_t& at)
 {
     while (at < text.size() && text[at] == kBlank)
         ++at;
@@ -216,14 +212,14 @@ void CFImport::ParseSymbolField(std::u16string_view arguments)
     if (field == nullptr || field->resultStart != Story().Length() || arguments.empty())
         return;
     std::size_t at = 0;
-    SkipBlanks(arguments, at);
+    SkipSpaces(arguments, at);
     if (at >= arguments.size())
         return;
 
     // The character: decimal, or hexadecimal after 0x. Anything beyond one unit is no symbol.
     std::uint64_t code = 0;
     if (arguments[at] >= u'1' && arguments[at] <= u'9') {
-        for (; at < arguments.size() && IsDigit(arguments[at]); ++at)
+        for (; at < arguments.size() && IsAsciiDigit(arguments[at]); ++at)
             code = std::min<std::uint64_t>(code * 10 + (arguments[at] - u'0'), kMaxSymbolCode + 1);
     } else if (arguments[at] == u'0' && at + 1 < arguments.size() &&
                (arguments[at + 1] == u'x' || arguments[at + 1] == u'X')) {
@@ -238,13 +234,13 @@ void CFImport::ParseSymbolField(std::u16string_view arguments)
     std::uint32_t font = 0;
     std::uint32_t size = 0;
     for (;;) {
-        SkipBlanks(arguments, at);
+        SkipSpaces(arguments, at);
         if (at + 1 >= arguments.size() || arguments[at] != u'\\')
             break;
         const char16_t letter = arguments[at + 1];
         at += 2;
         if (letter == u'f' || letter == u'F') {
-            SkipBlanks(arguments, at);
+            SkipSpaces(arguments, at);
             if (at >= arguments.size() || arguments[at] == u'\\')
                 break;
             std::u16string_view name;
@@ -262,7 +258,7 @@ void CFImport::ParseSymbolField(std::u16string_view arguments)
             if (!name.empty())
                 font = FindOrAddFontByName(name);
         } else if (letter == u's' || letter == u'S') {
-            SkipBlanks(arguments, at);
+            SkipSpaces(arguments, at);
             // Points with up to a few decimals, as half-points rounded to the nearest.
             constexpr int kMaxDigits = 9;
             std::int64_t digits = 0;
@@ -271,7 +267,7 @@ void CFImport::ParseSymbolField(std::u16string_view arguments)
             bool fraction = false;
             for (; at < arguments.size(); ++at) {
                 const char16_t c = arguments[at];
-                if (IsDigit(c)) {
+                if (IsAsciiDigit(c)) {
                     if (count < kMaxDigits) {
                         digits = digits * 10 + (c - u'0');
                         ++count;

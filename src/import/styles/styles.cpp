@@ -5,6 +5,7 @@
 #include "frame/error.h"
 #include "frame/text_utils.h"
 #include "platform/codepage.h"
+#include "platform/utf16.h"
 
 #include <algorithm>
 #include <cstring>
@@ -57,7 +58,7 @@ std::u16string_view FittingName(std::u16string_view name)
     if (name.size() <= kMaxStyleNameUnits)
         return name;
     std::size_t units = kMaxStyleNameUnits;
-    if (name[units - 1] >= 0xD800 && name[units - 1] <= 0xDBFF)
+    if (platform::IsHighSurrogate(name[units - 1]))
         --units;
     return name.substr(0, units);
 }

@@ -81,9 +81,6 @@ public:
     // Compresses `source` into bytes that the entry owns. An empty source gives an entry without data
     // (stored, sizes and CRC 0). A source of 4 GiB or more gives NoMemory.
     ZipStatus SetData(std::span<const std::uint8_t> source);
-    // Compresses `source` in one call into the entry's own buffer, which must already have room for
-    // all of it (SetData itself grows its buffer as the output comes).
-    ZipStatus Deflate(std::span<const std::uint8_t> source);
 
     // Sets the entry's name (a package part name without its leading "/") in UTF-8. False for an empty
     // name or one longer than a ZIP name can be; the entry must then not be added.

@@ -172,37 +172,6 @@ ZipStatus ZipEntryDeflater::Finish(Part& part)
     return ZipStatus::Ok;
 }
 
-ZipStatus Part::Deflate(std::span<const std::uint8_t> source)
-{
-    if (!ownsData_ || owned_.empty() || source.size() > UINT32_MAX)
-        return ZipStatus::NoMemory;
-    z_stream stream{};
-    if (deflateInit2_(&stream, Z_DEFAULT_COMPRESSION, Z_DEFLATED, kRawDeflateWindowBits, kDeflateMemoryLevel,
-                      Z_DEFAULT_STRATEGY, ZLIB_VERSION, static_cast<int>(sizeof(z_stream))) != Z_OK) {
-        deflateEnd(&stream);
-        return ZipStatus::NoInflater;
-    }
-    stream.next_in = const_cast<Bytef*>(source.data());
-    stream.avail_in = static_cast<uInt>(source.size());
-    stream.next_out = owned_.data();
-    stream.avail_out = static_cast<uInt>(owned_.size());
-    const int result = deflate(&stream, Z_FINISH);
-    const std::uint64_t produced = stream.total_out;
-    deflateEnd(&stream);
-    if (result != Z_STREAM_END)
-        return ZipStatus::BadStream;
-
-    // Keep exactly the compressed bytes, so that copies and the archive carry no slack.
-    owned_.resize(static_cast<std::size_t>(produced));
-    owned_.shrink_to_fit();
-    compressedSize_ = static_cast<std::uint32_t>(produced);
-    local_.compressedSize = compressedSize_;
-    central_.compressedSize = compressedSize_;
-    local_.method = central_.method = static_cast<std::uint16_t>(ZipMethod::Deflated);
-    central_.externalAttributes = kZipArchiveAttribute;
-    return ZipStatus::Ok;
-}
-
 bool ZipPackage::AddPart(const Part& part)
 {
     // An entry read from an archive carries that archive's headers and borrowed bytes; only entries

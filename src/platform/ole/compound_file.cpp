@@ -105,9 +105,7 @@ public:
         const std::size_t offset = (static_cast<std::size_t>(sector) + 1) * sectorSize_ + index * 4;
         if (offset + 4 > bytes_.size())
             return 0;
-        const auto* p = bytes_.data() + offset;
-        return static_cast<std::uint32_t>(p[0] | (p[1] << 8) | (p[2] << 16)) |
-               (static_cast<std::uint32_t>(p[3]) << 24);
+        return LoadLe<std::uint32_t>(bytes_.data() + offset);
     }
 
 private:

@@ -4,6 +4,7 @@
 #include "platform/codepage.h"
 
 #include "platform/cp1252.h"
+#include "platform/utf16.h"
 
 #include <algorithm>
 #include <cerrno>
@@ -131,11 +132,10 @@ void WideToUtf8(std::u16string_view text, std::string& out)
     out.reserve(text.size() * 3);
     for (std::size_t i = 0; i < text.size(); ++i) {
         char32_t c = text[i];
-        if (c >= 0xD800 && c <= 0xDBFF && i + 1 < text.size() && text[i + 1] >= 0xDC00 &&
-            text[i + 1] <= 0xDFFF) {
-            c = 0x10000 + ((c - 0xD800) << 10) + (text[i + 1] - 0xDC00);
+        if (IsHighSurrogate(text[i]) && i + 1 < text.size() && IsLowSurrogate(text[i + 1])) {
+            c = CombineSurrogates(text[i], text[i + 1]);
             ++i;
-        } else if (c >= 0xD800 && c <= 0xDFFF) {
+        } else if (IsSurrogate(text[i])) {
             c = 0xFFFD;
         }
         AppendUtf8(out, c);
@@ -204,8 +204,7 @@ void WideToCp1252(std::u16string_view text, std::string& out, bool* usedDefault)
                 *usedDefault = true;
             byte = '?';
             // A surrogate pair is one character, and so one default character.
-            if (unit >= 0xD800 && unit <= 0xDBFF && i + 1 < text.size() && text[i + 1] >= 0xDC00 &&
-                text[i + 1] <= 0xDFFF)
+            if (IsHighSurrogate(unit) && i + 1 < text.size() && IsLowSurrogate(text[i + 1]))
                 ++i;
         }
         out[n++] = static_cast<char>(byte);
@@ -254,7 +253,7 @@ bool WideToIconv(std::u16string_view text, const CodePageName& page, std::string
         const auto unit = static_cast<char16_t>(static_cast<unsigned char>(in[0]) |
                                                 (static_cast<unsigned char>(in[1]) << 8));
         std::size_t skip = 2;
-        if (unit >= 0xD800 && unit <= 0xDBFF && inLeft >= 4)
+        if (IsHighSurrogate(unit) && inLeft >= 4)
             skip = 4;
         in += skip;
         inLeft -= skip;

@@ -1,5 +1,7 @@
 #include "platform/xml/xml_tree.h"
 
+#include "platform/utf16.h"
+
 #include <algorithm>
 #include <charconv>
 #include <limits>
@@ -16,15 +18,6 @@ constexpr std::size_t kMaxIndent = 254;
 // What a sink is handed at a time: large enough that deflating it costs no more than deflating the
 // whole, small enough to stay in the cache.
 constexpr std::size_t kSinkPiece = std::size_t{64} * 1024;
-
-bool IsHighSurrogate(char16_t c)
-{
-    return c >= 0xD800 && c <= 0xDBFF;
-}
-bool IsLowSurrogate(char16_t c)
-{
-    return c >= 0xDC00 && c <= 0xDFFF;
-}
 
 enum class Escaping
 {
@@ -89,8 +82,7 @@ template <Escaping mode> void AppendUtf8(std::string& out, std::u16string_view t
             out += static_cast<char>(0x80 | (c & 0x3F));
         } else if (IsHighSurrogate(c)) {
             if (i + 1 < n && IsLowSurrogate(text[i + 1])) {
-                const char32_t cp =
-                    0x10000 + ((char32_t(c) - 0xD800) << 10) + (char32_t(text[i + 1]) - 0xDC00);
+                const char32_t cp = CombineSurrogates(c, text[i + 1]);
                 out += static_cast<char>(0xF0 | (cp >> 18));
                 out += static_cast<char>(0x80 | ((cp >> 12) & 0x3F));
                 out += static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
