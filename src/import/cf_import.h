@@ -823,6 +823,14 @@ public:
     // The list that the current paragraph properties name, as the paragraph format's list
     // attributes; also for a paragraph style in the style sheet.
     void ApplyNumbering();
+    void UseListDefinition(ImportListInstance& instance, NumberingPass& pass);
+    void UseLevelOverride(ImportListInstance& instance, NumberingPass& pass);
+    void NumberListLevel(NumberingPass& pass);
+    void SetListAffixes(NumberingPass& pass);
+    void CountDefinitionLevel(NumberingPass& pass);
+    void WriteListNumber(NumberingPass& pass);
+    void FitListFlagsToHost(NumberingPass& pass);
+    void FollowListRun(NumberingPass& pass);
     // Every counter back to its start; every run-time mark cleared. ResetSection also empties
     // the level context and the run table (ClearListCounters).
     void ResetListCounters();

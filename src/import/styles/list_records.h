@@ -13,6 +13,7 @@
 #include <string>
 #include <string_view>
 #include <unordered_map>
+#include <utility>
 #include <vector>
 
 inline constexpr std::uint32_t kListLevelCount = 9;
@@ -56,6 +57,11 @@ struct ImportListLevel
     {
         flags = on ? (flags | static_cast<std::uint32_t>(flag)) : (flags & ~static_cast<std::uint32_t>(flag));
     }
+    // The level's text before its own number; empty for a level without one.
+    std::u16string_view TextBeforeOwn() const
+    {
+        return std::u16string_view(lvlText).substr(0, ownPlaceholder == 0 ? 0 : ownPlaceholder - 1);
+    }
 };
 
 struct ImportListDefinition
@@ -98,6 +104,30 @@ struct ImportListInstance
                 return &entry;
         return nullptr;
     }
+    LevelOverride* FindOverride(std::int32_t level)
+    {
+        return const_cast<LevelOverride*>(std::as_const(*this).FindOverride(level));
+    }
+};
+
+// What numbering one paragraph finds on its way: the definition and the level in force, and
+// the flags that it gathers for the host.
+struct NumberingPass
+{
+    std::uint32_t ilvl = 0;
+    bool styleSheet = false; // numbering a paragraph style, not a paragraph
+    bool first = false;      // the paragraph's first numbering
+    std::int32_t listId = 0;
+    ImportListDefinition* definition = nullptr;
+    ImportListLevel* definitionLevel = nullptr;
+    std::uint32_t definitionLevelId = 0;
+    ImportListLevel* overrideLevel = nullptr;
+    std::uint32_t overrideLevelId = 0;
+    ImportListLevel* level = nullptr; // the override's level, else the definition's
+    std::uint32_t levelId = 0;
+    std::int32_t format = 0;
+    bool numbered = false; // neither a bullet nor without a number
+    std::uint16_t flags = 0;
 };
 
 // The level that a number placeholder ("%1" to "%9") at `at` names, or -1 when none stands there.

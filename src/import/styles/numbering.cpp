@@ -22,12 +22,6 @@ ImportListLevel NewLevel(std::uint32_t ilvl)
     return level;
 }
 
-// The text of a level before its own number.
-std::u16string_view TextBeforeOwn(const ImportListLevel& level)
-{
-    return std::u16string_view(level.lvlText).substr(0, level.ownPlaceholder - 1);
-}
-
 } // namespace
 
 void CFImport::ReadNumbering()
@@ -240,8 +234,8 @@ void CFImport::ParseLevelText(ImportListDefinition& definition)
         // The lower level repeats the upper one's number: what stands between the two numbers
         // is the lower level's own prefix.
         definition.compound = true;
-        const std::u16string_view upperPrefix = TextBeforeOwn(upper);
-        std::u16string_view prefix = TextBeforeOwn(lower);
+        const std::u16string_view upperPrefix = upper.TextBeforeOwn();
+        std::u16string_view prefix = lower.TextBeforeOwn();
         if (!upperPrefix.empty()) {
             // Everything up to the last character that the upper level's prefix also holds.
             const auto known = std::make_unique<std::bitset<0x10000>>();

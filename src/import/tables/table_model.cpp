@@ -377,7 +377,7 @@ void CFTableList::Reset()
     flags = 0;
 }
 
-bool CFTableList::SaveFormats(CFImport& owner)
+bool CFTableList::RestoreCellFormats(CFImport& owner)
 {
     if (current_ == nullptr || current_->style == nullptr)
         return false;

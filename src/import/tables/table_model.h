@@ -294,8 +294,9 @@ public:
     void BeginTable(CFImport& owner, std::uint32_t pos);
     void EndTable(CFImport& owner, std::uint32_t pos);
     void Reset();
-    // Copies the cell's formats into the importer's properties when the table has a style.
-    bool SaveFormats(CFImport& owner);
+    // Starts the importer's paragraph and character properties from the cell's conditional
+    // formats, which the table keeps for each cell; false when the table has no style.
+    bool RestoreCellFormats(CFImport& owner);
     // 1-based index of a byte-equal table-local format; appended when new.
     std::uint32_t AddCellFormat(const CellFormat& format);
     const CellFormat& Format(std::uint32_t index) const { return cellFormats_.at(index - 1); }

@@ -35,7 +35,7 @@ void CFImport::BeginParagraph()
         text_.para = text_.defaultPara;
         text_.chars = text_.defaultChars;
         // In a table with a style the cell's conditional formats are the start.
-        tables_.SaveFormats(*this);
+        tables_.RestoreCellFormats(*this);
         text_.para.style = DefaultParagraphStyle();
         text_.chars.style = DefaultParagraphStyle();
         text_.para.Set(ParaPropFlag::InTable, true);
