@@ -354,24 +354,6 @@ std::uint32_t NumberFormatCode(NumberFormat format)
     return i >= 0 && i < static_cast<std::int32_t>(std::size(kCodes)) ? kCodes[i] : 255;
 }
 
-std::uint32_t VMergeFlags(std::u16string_view value)
-{
-    switch (ReadMergeKind(value)) {
-    case MergeValue::restart:
-        return 4;
-    case MergeValue::continue_:
-        return 8;
-    default:
-        return 0;
-    }
-}
-
-std::uint32_t HMergeFlags(std::u16string_view value)
-{
-    // The horizontal flags stand two bits above the vertical ones.
-    return VMergeFlags(value) << 2;
-}
-
 bool IsFixedLayout(std::u16string_view value)
 {
     return ReadTableLayout(value) == TableLayoutType::fixed;
@@ -485,16 +467,6 @@ std::int32_t WidthToTwips(const WidthPair& width, std::int32_t base)
     default:
         return 0;
     }
-}
-
-std::int32_t SetTableWidth(WidthPair& width, std::int32_t baseWidth)
-{
-    const bool known =
-        width.type == WidthType::auto_ || width.type == WidthType::dxa || width.type == WidthType::pct;
-    const bool sized = width.type == WidthType::auto_ || width.value > 0;
-    if (!known || !sized)
-        width = WidthPair{WidthType::auto_, 0};
-    return WidthToTwips(width, baseWidth);
 }
 
 // ---- Record readers ----

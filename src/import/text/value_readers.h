@@ -115,10 +115,6 @@ inline LineRule ReadLineRule(std::u16string_view value)
 {
     return ReadKeyword<LineRule>(value);
 }
-inline MergeValue ReadMergeKind(std::u16string_view value)
-{
-    return ReadKeyword<MergeValue>(value);
-}
 inline TableLayoutType ReadTableLayout(std::u16string_view value)
 {
     return ReadKeyword<TableLayoutType>(value);
@@ -145,11 +141,7 @@ inline CellVerticalAlign ReadCellVAlign(std::u16string_view value)
 std::uint32_t SetPageNumberFormat(std::u16string_view value);
 // The host's numbering code for a number-format position (255 for none or an unknown one).
 std::uint32_t NumberFormatCode(NumberFormat format);
-// What the table readers store for a few keywords: the cell flags of a vertical merge (restart
-// 4, continue 8) and of a horizontal one (restart 16, continue 32), nothing for another word;
-// and whether a layout is fixed (any other word clears it).
-std::uint32_t VMergeFlags(std::u16string_view value);
-std::uint32_t HMergeFlags(std::u16string_view value);
+// Whether a table layout is fixed (any other word clears it).
 bool IsFixedLayout(std::u16string_view value);
 // -1 (none) becomes the "none" theme colour; any other index is kept.
 std::int32_t SetThemeColorIndex(std::int32_t index);
@@ -219,8 +211,6 @@ std::uint32_t ShadingColor(const ShadingSpec& shading, std::uint32_t none, std::
 bool BlendShading(std::uint32_t color, std::uint32_t& fill, std::int32_t pattern);
 std::uint32_t BorderWidthTwips(const Border& border);
 std::int32_t WidthToTwips(const WidthPair& width, std::int32_t base);
-// Normalises a table's width pair in place and returns its width in twips.
-std::int32_t SetTableWidth(WidthPair& width, std::int32_t baseWidth);
 
 // ---- Record readers, one attribute at a time ----
 //

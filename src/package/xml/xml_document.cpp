@@ -219,10 +219,12 @@ platform::XmlTree::Name CFXmlDocument::CachedLookup(platform::XmlTree& tree, std
                                                     std::u16string_view localName)
 {
     CachedName& slot = cache[index];
-    if (slot.prefixLength == prefix.size() && std::equal(prefix.begin(), prefix.end(), slot.prefix))
+    if (slot.filled && slot.prefixLength == prefix.size() &&
+        std::equal(prefix.begin(), prefix.end(), slot.prefix))
         return slot.name;
     const auto name = tree.InternName(prefix, localName);
     if (prefix.size() <= std::size(slot.prefix)) {
+        slot.filled = true;
         slot.name = name;
         slot.prefixLength = static_cast<std::uint8_t>(prefix.size());
         std::copy(prefix.begin(), prefix.end(), slot.prefix);

@@ -121,7 +121,8 @@ private:
     struct CachedName
     {
         platform::XmlTree::Name name = 0;
-        std::uint8_t prefixLength = 0xFF; // 0xFF: empty slot
+        bool filled = false;
+        std::uint8_t prefixLength = 0;
         char16_t prefix[8] = {};
     };
 

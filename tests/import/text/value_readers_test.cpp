@@ -221,9 +221,6 @@ TEST(ValueReaders, WidthsAndKeywords)
     EXPECT_EQ(WidthToTwips({WidthType::auto_, 300}, 9000), 0);
     EXPECT_EQ(WidthToTwips({WidthType::pct, std::numeric_limits<std::int32_t>::max()}, 1 << 30),
               std::numeric_limits<std::int32_t>::max());
-    WidthPair negative{WidthType::dxa, -5};
-    EXPECT_EQ(SetTableWidth(negative, 9000), 0);
-    EXPECT_EQ(negative.type, WidthType::auto_);
 
     EXPECT_EQ(SetPageNumberFormat(u"upperRoman"), 7u);
     EXPECT_EQ(SetPageNumberFormat(u"lowerLetter"), 2u);
@@ -234,11 +231,6 @@ TEST(ValueReaders, WidthsAndKeywords)
     EXPECT_EQ(SetThemeColorIndex(-1), keyword::kThemeColorNone);
     EXPECT_EQ(SetShadingPattern(38), -1);
     EXPECT_EQ(SetShadingPattern(37), 37);
-    EXPECT_EQ(VMergeFlags(u"restart"), 4u);
-    EXPECT_EQ(VMergeFlags(u"continue"), 8u);
-    EXPECT_EQ(HMergeFlags(u"restart"), 16u);
-    EXPECT_EQ(HMergeFlags(u"continue"), 32u);
-    EXPECT_EQ(HMergeFlags(u"merge"), 0u);
     EXPECT_TRUE(IsFixedLayout(u"fixed"));
     EXPECT_FALSE(IsFixedLayout(u"autofit"));
     EXPECT_EQ(ReadBreakType(u"page"), BreakType::page);
