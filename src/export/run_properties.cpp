@@ -435,8 +435,8 @@ bool CFExport::WriteParagraphProperties(CFXmlNode* pPr, const NamedRecord* base)
     std::size_t heldCount = 0;
     for (const TabStop& stop : own) {
         if (stop.kind == static_cast<std::uint8_t>(TabKind::RightMargin)) {
-            // Only the text knows its width; after this stop nothing is written.
-            if (walk_.paragraphStyle != nullptr) {
+            // Only text has a width, with or without styles; after this stop nothing is written.
+            if (run_.mode != ExportMode::Styles) {
                 const std::int32_t width = TabTextWidth();
                 WriteTab(tabs(), TabStopType::right, width);
                 held[heldCount++] = width;

@@ -28,6 +28,7 @@ enum class ExportFlag : std::uint32_t
 enum class ExportMode : std::uint32_t
 {
     MainText = 0,
+    Styles = 1, // the styles part, whose paragraph formats belong to no text
     HeadersFooters = 2,
     Frame = 6,      // a sub-exporter's text frame
     FrameKind1 = 7, // a sub-exporter's frame of kind 1: one in a header or footer

@@ -332,19 +332,42 @@ TEST(ExportParagraphProperties, AParagraphWritesWhatDiffersFromItsStyle)
     }
 }
 
-TEST(ExportParagraphProperties, ARightMarginTabNeedsAParagraphStyle)
+TEST(ExportParagraphProperties, ARightMarginTabStandsAtTheTextWidthWithOrWithoutStyles)
 {
-    // Without a style sheet the text has no paragraph style: the stop and those after it go.
-    HostStreamBuilder host;
-    host.Block().Paragraph(u"x").Format(Format([](ParaFormat& f) {
+    // A stream without a style sheet (as the import makes for a package without a styles part)
+    // has no paragraph style: the stop still stands at the text width, and those after it go. A
+    // style's own right-margin stop belongs to no text and is not written.
+    const ParaFormat tabs = Format([](ParaFormat& f) {
         SetTabs(f, {{TabKind::Left, 500}, {TabKind::RightMargin, 0}, {TabKind::Left, 3000}});
-    }));
-    host.Section();
-    const ExportedPackage package = ExportToMemory(host.Build());
-    ASSERT_EQ(package.result, 0);
-    EXPECT_NE(
-        FirstParagraph(package).find("<w:tabs><w:tab w:val=\"left\" w:pos=\"500\"/></w:tabs><w:spacing"),
-        std::string::npos);
+    });
+    const std::string written =
+        "<w:tabs><w:tab w:val=\"left\" w:pos=\"500\"/><w:tab w:val=\"right\" w:pos=\"7000\"/></w:tabs>";
+    for (const bool styles : {false, true}) {
+        HostStreamBuilder host;
+        if (styles) {
+            HostStyle style;
+            style.name = u"Normal";
+            style.paraFormat = tabs;
+            host.Style(style);
+        }
+        host.Page(10000, 15000).Margins(1000, 1000, 2000, 1000);
+        host.Block().Paragraph(u"x").Format(tabs);
+        host.Section();
+        const ExportedPackage package = ExportToMemory(host.Build());
+        ASSERT_EQ(package.result, 0);
+        const std::string paragraph = FirstParagraph(package);
+        if (!styles) {
+            EXPECT_NE(paragraph.find(written + "<w:spacing"), std::string::npos) << paragraph;
+            continue;
+        }
+        // Measured against the style, whose list ends before its right-margin stop.
+        EXPECT_NE(paragraph.find("<w:tabs><w:tab w:val=\"right\" w:pos=\"7000\"/></w:tabs>"),
+                  std::string::npos)
+            << paragraph;
+        const std::string& styleSheet = package.Part("word/styles.xml");
+        EXPECT_NE(styleSheet.find("<w:tab w:val=\"left\" w:pos=\"500\"/>"), std::string::npos);
+        EXPECT_EQ(styleSheet.find("w:val=\"right\""), std::string::npos) << styleSheet;
+    }
 }
 
 TEST(ExportParagraphProperties, TheParagraphThatCarriesASectionKeepsTheOrderOfItsMarkProperties)

@@ -141,6 +141,37 @@ TEST(ExportStyles, AnImpliedBaseThatClosesALoopIsDropped)
     EXPECT_NE(StyleById(package, "Body").find("<w:basedOn w:val=\"Normal\"/>"), std::string::npos);
 }
 
+TEST(ExportStyles, ABaseOfTheSameNameIsNamedByItsIdAndALoopOfBasesIsCut)
+{
+    // A heading based on another of the same name inherits its bold 14 pt: its properties are
+    // written as differences from that base, so the document must name it.
+    HostStreamBuilder host = OneBlock({u"x"});
+    host.Style(u"Normal");
+    const auto heading = [](HostStyle& s) {
+        s.basedOn = 1;
+        s.font.weight = kWeightBold;
+        s.font.height = -280;
+    };
+    host.Style(Style(u"heading 1", heading));
+    host.Style(Style(u"heading 1", [&](HostStyle& s) {
+        heading(s);
+        s.basedOn = 2;
+    }));
+    // Two styles based on each other: the one that closes the loop keeps no base and is written
+    // in full.
+    host.Style(Style(u"Loop", [](HostStyle& s) { s.basedOn = 5; }));
+    host.Style(Style(u"Loop", [](HostStyle& s) { s.basedOn = 4; }));
+    const ExportedPackage package = ExportToMemory(host.Build());
+    ASSERT_EQ(package.result, 0);
+    EXPECT_EQ(StyleById(package, "heading 1_1"),
+              "<w:style w:type=\"paragraph\" w:styleId=\"heading 1_1\"><w:name w:val=\"heading 1\"/>"
+              "<w:basedOn w:val=\"heading 1\"/><w:next w:val=\"heading 1_1\"/><w:qFormat/></w:style>");
+    EXPECT_NE(StyleById(package, "Loop").find("<w:basedOn w:val=\"Loop_1\"/>"), std::string::npos);
+    const std::string closing = StyleById(package, "Loop_1");
+    EXPECT_EQ(closing.find("w:basedOn"), std::string::npos) << closing;
+    EXPECT_NE(closing.find(kFullParagraph + kFullRun), std::string::npos) << closing;
+}
+
 TEST(ExportStyles, RepeatedAndEmptyNamesGetIdsOfTheirOwn)
 {
     // Record 3 repeats the name of record 1 and is based on record 2; record 4 has no name.
@@ -152,7 +183,7 @@ TEST(ExportStyles, RepeatedAndEmptyNamesGetIdsOfTheirOwn)
         s.next = 4;
     }));
     host.Style(Style(u"", [](HostStyle& s) { s.basedOn = 3; }));
-    // A repeated name based on the record of that name still names no base of its own name.
+    // A repeated name based on the record of that name names it by its id.
     host.Style(Style(u"Body", [](HostStyle& s) { s.basedOn = 2; }));
     host.Block().Paragraph(u"a").ParagraphStyle(3).Paragraph(u"b").ParagraphStyle(4);
     host.Section();
@@ -169,7 +200,9 @@ TEST(ExportStyles, RepeatedAndEmptyNamesGetIdsOfTheirOwn)
               std::string::npos)
         << unnamed;
     const std::string body = StyleById(package, "Body_1");
-    EXPECT_NE(body.find("<w:name w:val=\"Body\"/><w:next w:val=\"Body_1\"/>"), std::string::npos) << body;
+    EXPECT_NE(body.find("<w:name w:val=\"Body\"/><w:basedOn w:val=\"Body\"/><w:next w:val=\"Body_1\"/>"),
+              std::string::npos)
+        << body;
     EXPECT_EQ(CountElements(Styles(package), "w:style"), 5);
 
     const std::string document = Flat(package.Document());

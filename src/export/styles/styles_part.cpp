@@ -23,19 +23,12 @@ StyleType TypeOf(std::uint16_t kind)
     ThrowGeneralError();
 }
 
-// The base of each style: the record its properties are measured against, and whether the
-// document names it as w:basedOn.
-struct StyleBase
-{
-    std::uint32_t index = 0; // 1-based; 0 none
-    bool named = false;      // written as w:basedOn
-    bool implicit = false;   // the host gave no base (or none that exists): the first style
-};
-
-std::vector<StyleBase> FindBases(const std::vector<NamedRecord>& records)
+// The base of each style, 1-based (0 none): the record its properties are measured against and
+// that the document names as w:basedOn. Ids are unique, so a base of the same name is named too.
+std::vector<std::uint32_t> FindBases(const std::vector<NamedRecord>& records)
 {
     const std::size_t count = records.size();
-    std::vector<StyleBase> bases(count);
+    std::vector<std::uint32_t> bases(count, 0);
     for (std::size_t i = 0; i < count; ++i) {
         const HostStyleRecord& record = *records[i].record;
         // basedOn is read as a signed number: 0 or below, or beyond the records, is the first style.
@@ -44,29 +37,35 @@ std::vector<StyleBase> FindBases(const std::vector<NamedRecord>& records)
         const std::size_t candidate = implicit ? 0 : static_cast<std::size_t>(basedOn) - 1;
         if (candidate == i || records[candidate].record->kind != record.kind)
             continue;
-        // A base of the same name is still measured against, but naming it would name the
-        // style itself.
-        bases[i] = {static_cast<std::uint32_t>(candidate + 1), records[candidate].name != records[i].name,
-                    implicit};
+        bases[i] = static_cast<std::uint32_t>(candidate + 1);
     }
 
-    // Basing a style on the first style closes a loop when the first style's own chain of
-    // bases leads to it; such a style is left without a base. Every implied base points at the
-    // first style, so only the first implied one on that chain can close a loop.
-    std::vector<bool> visited(count, false);
-    std::size_t at = 0;
-    visited[0] = true;
-    while (bases[at].named) {
-        const std::size_t next = bases[at].index - 1;
-        if (bases[next].implicit) {
-            if (bases[next].named)
-                bases[next] = {};
-            break;
+    // A chain of bases that comes back to a style on it is a loop, which no reader can resolve:
+    // the style that closes it is left without a base. Chains are followed from the first style
+    // on, so a style that the host left without a base (and that is based on the first style)
+    // is the one cut when the first style's own chain leads to it.
+    enum class Visit : std::uint8_t
+    {
+        No,
+        OnChain,
+        Done
+    };
+    std::vector<Visit> visits(count, Visit::No);
+    std::vector<std::size_t> chain;
+    for (std::size_t start = 0; start < count; ++start) {
+        chain.clear();
+        std::size_t at = start;
+        while (visits[at] == Visit::No) {
+            visits[at] = Visit::OnChain;
+            chain.push_back(at);
+            if (bases[at] == 0)
+                break;
+            at = bases[at] - 1;
         }
-        if (visited[next])
-            break;
-        visited[next] = true;
-        at = next;
+        if (visits[at] == Visit::OnChain && bases[chain.back()] != 0)
+            bases[chain.back()] = 0;
+        for (const std::size_t done : chain)
+            visits[done] = Visit::Done;
     }
     return bases;
 }
@@ -119,7 +118,7 @@ void CFExport::WriteStylesPart()
     for (NamedRecord& named : records)
         if (named.record->kind == static_cast<std::uint16_t>(StyleKind::Paragraph))
             named.paraFormat = NormalisedParaFormat(named.record->paraFormat);
-    const std::vector<StyleBase> bases = FindBases(records);
+    const std::vector<std::uint32_t> bases = FindBases(records);
 
     CFXmlDocument* document = AddPart(u"/word/styles.xml", ContentTypeIndex::Styles, nullptr);
     if (document == nullptr)
@@ -133,6 +132,7 @@ void CFExport::WriteStylesPart()
 
     // Styles are no paragraphs of the text: nothing of the text's current paragraph applies.
     walk_.paragraphStyle = nullptr;
+    run_.mode = ExportMode::Styles;
     for (std::size_t i = 0; i < records.size(); ++i) {
         NamedRecord& named = records[i];
         const HostStyleRecord& record = *named.record;
@@ -151,8 +151,8 @@ void CFExport::WriteStylesPart()
         if (i == 0)
             SetW(style, AttributeId::default_, u"1");
         AddWVal(style, ElementId::name, named.name);
-        const NamedRecord* base = bases[i].index != 0 ? &records[bases[i].index - 1] : nullptr;
-        if (bases[i].named && base != nullptr) // a named base always has an index
+        const NamedRecord* base = bases[i] != 0 ? &records[bases[i] - 1] : nullptr;
+        if (base != nullptr)
             AddWVal(style, ElementId::basedOn, base->styleId);
         if (paragraph)
             AddWVal(style, ElementId::next,
@@ -188,5 +188,6 @@ void CFExport::WriteStylesPart()
         if (!rPr.HasChildren())
             rPr.DropIfEmpty();
     }
+    run_.mode = ExportMode::MainText;
     root.Close();
 }
