@@ -139,8 +139,8 @@ public:
     void BeginMark(CFXmlNode& paragraph);
     // Ends it: a bookmark's end, or a field's end run.
     void EndMark(CFXmlNode& paragraph);
-    // Whether the open bookmark goes on in the next block's first run.
-    bool BookmarkGoesOnInNextBlock();
+    // Whether the open bookmark goes on in the block's first run.
+    bool BookmarkGoesOnIn(const CFTextBlock* block) const;
     const ExportMarkState& Marks() const { return marks_; }
 
 private:

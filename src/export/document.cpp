@@ -45,6 +45,10 @@ constexpr std::array<ControlChar, 32> kControlChars = MakeControlTable();
 constexpr NamespaceId kStoryNamespaces[] = {NamespaceId::Relationships, NamespaceId::WordDrawing,
                                             NamespaceId::Vml, NamespaceId::Office, NamespaceId::OfficeWord};
 
+// The open mark's id while it is a bookmark of an earlier block that no run of this block carries:
+// run mark ids are 16-bit, so the first run ends it.
+constexpr std::uint32_t kMarkOfEarlierBlock = 0x10000;
+
 // The room the pending text of a paragraph needs at most: a block's positions are 16-bit.
 constexpr std::size_t kPendingTextRoom = 65536;
 
@@ -141,9 +145,15 @@ void CFExport::WriteBlock(CFXmlNode& parent, std::uint32_t storyKind, TextRange 
     SetFlag(ExportFlag::InTableCell, false);
     BeginBlockTables();
     CollectMarks();
-    // A bookmark still open goes on in this block's first run, under this block's id for it.
-    if (walk_.openMarkId != 0)
-        walk_.openMarkId = block.Runs()[0].markId;
+    // A bookmark still open goes on in this block's first run, under this block's id for it; when
+    // that run is no part of it (after a block that held only its closing paragraph), the run's
+    // own mark begins and the bookmark ends before it.
+    if (walk_.openMarkId != 0) {
+        const bool goesOn = BookmarkGoesOnIn(&block);
+        walk_.openMarkId = goesOn ? std::uint32_t{block.Runs()[0].markId} : kMarkOfEarlierBlock;
+        if (goesOn)
+            walk_.openMarkKind = block.Runs()[0].markKind;
+    }
 
     BlockWalk walk{parent, &parent, storyKind, range, block};
     walk.text = block.Text();
@@ -466,7 +476,7 @@ void CFExport::EndParagraph(BlockWalk& walk, ParagraphWalk& paragraph)
         if (walk_.openMarkKind != static_cast<std::uint8_t>(MarkKind::Bookmark) || !marks_.openBookmark)
             return false;
         if (!paragraph.cut && paragraph.index + 1 >= walk.paragraphCount)
-            return !walk.last && BookmarkGoesOnInNextBlock();
+            return !walk.last && BookmarkGoesOnIn(walk_.blocks.PeekNext());
         // The next character written: the table's first after a cut, else the next paragraph's.
         const std::uint32_t next = paragraph.cut ? paragraph.end : walk.position;
         const auto runs = walk.block.Runs();

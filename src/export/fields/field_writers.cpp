@@ -155,16 +155,15 @@ void CFExport::WriteBookmarkStart(CFXmlNode& paragraph, const BlockMark& mark)
     marks_.openBookmarkName = *name;
 }
 
-bool CFExport::BookmarkGoesOnInNextBlock()
+bool CFExport::BookmarkGoesOnIn(const CFTextBlock* block) const
 {
     // Mark ids are the block's own, so the bookmark is known again by its name.
-    const CFTextBlock* next = walk_.blocks.PeekNext();
-    if (!marks_.openBookmark || next == nullptr || next->Runs().empty())
+    if (!marks_.openBookmark || block == nullptr || block->Runs().empty())
         return false;
-    const RunRecord& first = next->Runs()[0];
+    const RunRecord& first = block->Runs()[0];
     if (first.markId == 0 || first.markKind != static_cast<std::uint8_t>(MarkKind::Bookmark))
         return false;
-    for (const auto& entry : next->Marks())
+    for (const auto& entry : block->Marks())
         if (entry.head.id == first.markId && entry.head.kind == first.markKind)
             return TerminatedText(entry.payload) == marks_.openBookmarkName;
     return false;

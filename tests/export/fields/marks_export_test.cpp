@@ -183,6 +183,24 @@ TEST(ExportMarks, BookmarkKeepsOnePairAcrossParagraphsCellsAndBlocks)
     EXPECT_NE(body.find(Text("g") + "<w:bookmarkEnd w:id=\"1\"/>"), std::string::npos);
 }
 
+TEST(ExportMarks, ABookmarkOpenOverABlockOfOnlyAClosingParagraphEndsBeforeTheNextBlocksMark)
+{
+    // "bm" runs into the closing paragraphs of the first two blocks (the second holds nothing
+    // else); the last block begins with a link whose id is the bookmark's in the block before.
+    HostStreamBuilder host = Styled();
+    host.Block().Paragraph({{u"a", 1, 1}}).ContinuedParagraph(u"").Mark(1, MarkKind::Bookmark, 0, u"bm");
+    host.Block().Paragraph({{u"", 1, 1}}).Mark(1, MarkKind::Bookmark, 0, u"bm");
+    host.Block().Paragraph({{u"link", 1, 1}, {u" after"}}).Mark(1, MarkKind::Hyperlink, 0, u"http://x.test/");
+    const ExportedPackage package = Export(host);
+    ASSERT_EQ(package.result, 0);
+    const std::string body = Body(package);
+    ExpectBalanced(body);
+    EXPECT_EQ(body, kPara + "<w:bookmarkStart w:id=\"0\" w:name=\"bm\"/>"s + Text("a") + "</w:p>" + kPara +
+                        "<w:bookmarkEnd w:id=\"0\"/>" + FldChar("begin") +
+                        Instr(" HYPERLINK \"http://x.test/\" ") + FldChar("separate") + Text("link") +
+                        FldChar("end") + Text(" after") + "</w:p>");
+}
+
 TEST(ExportMarks, ShuffledMarksStayBalanced)
 {
     // Runs of bookmarks, links and fields in random order, going on over paragraph marks, empty
