@@ -209,19 +209,20 @@ void CFExport::BeginSection(std::uint32_t section)
 
 void CFExport::TakeSectionRef(BlockWalk& walk)
 {
+    // Every reference of a block but its first begins a section, even one that names the section
+    // before it again; the first goes on with the section that the block before ended with.
+    const bool first = walk.refIndex == 0;
     const SectionRefRecord& ref = walk.refs[walk.refIndex++];
     const bool more = walk.refIndex < walk.refs.size();
     walk.nextRefAt = more ? std::uint32_t{ref.last} + 1 : kNoPosition;
-    if (ref.section != walk_.sections.section)
+    if (ref.section != walk_.sections.section || !first)
         BeginSection(ref.section);
 
-    // A section goes on while the references that follow name it; then it ends where its last
-    // reference ends, or at the last paragraph written when that reference runs past it.
+    // A section ends where its reference ends; the block's last reference may go on in the next
+    // block, and otherwise ends at the last paragraph written when it runs past it.
     bool continues = false;
     walk.sectionEnd = ref.last;
-    if (more) {
-        continues = walk.refs[walk.refIndex].section == ref.section;
-    } else if (!walk.last) {
+    if (!more && !walk.last) {
         const CFTextBlock* next = walk_.blocks.PeekNext();
         continues =
             next != nullptr && !next->SectionRefs().empty() && next->SectionRefs()[0].section == ref.section;

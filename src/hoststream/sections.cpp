@@ -293,10 +293,14 @@ std::vector<SectionStories> ReadSectionStories(const HostStreamLayout& layout,
             std::uint32_t number = ref.section;
             if (number == 0 || number > sectionCount)
                 ThrowFilterError(FilterResult::BadStructure);
-            // A section that goes on from the previous reference keeps its one record, so its
-            // stories stay with it wherever its text is cut.
-            if (number == previousSection)
+            // A section that goes on from the previous block keeps its one record, so its stories
+            // stay with it wherever its text is cut. Within a block a reference that names the
+            // section before it again is a section of its own, with that section's stories.
+            if (number == previousSection) {
+                if (&ref != refs.data())
+                    records.push_back(records.back());
                 continue;
+            }
             const auto& entry = entries[number - 1];
             SectionStories record;
             record.sectionNumber = number;

@@ -202,6 +202,47 @@ TEST(ExportSections, SectionAcrossBlocksKeepsItsHeaderAndPageNumbers)
     EXPECT_NE(sections[1].find("<w:pgNumType w:start=\"5\"/>"), std::string::npos);
 }
 
+TEST(ExportSections, AReferenceThatNamesTheSectionBeforeItAgainBeginsASection)
+{
+    // Within one block, "A" and "B" both refer to section 1 and "C" to section 2: three sections,
+    // the second with the first's page and no header of its own (the document's own sections
+    // inherit it). The next block's first reference goes on with the section the block before
+    // ended with.
+    HostStreamBuilder host;
+    host.Block()
+        .Paragraph(u"A")
+        .Paragraph(u"B")
+        .Paragraph(u"C")
+        .Paragraph(u"")
+        .SectionRef(1, 1, 2)
+        .SectionRef(1, 3, 4)
+        .SectionRef(2, 5, 7);
+    host.Block().Paragraph(u"D").SectionRef(2, 1, 2);
+    HostSection& first = host.Section();
+    first.pageWidth = 10000;
+    first.Story(SectionStory::Header).Paragraph(u"one");
+    host.Section().Story(SectionStory::Header).Paragraph(u"two");
+    const ExportedPackage package = ExportToMemory(host.Build());
+    ASSERT_EQ(package.result, 0);
+
+    const std::string document = Flat(package.Document());
+    const auto sections = SectionProperties(package);
+    ASSERT_EQ(sections.size(), 3u);
+    // Each stands in the properties of the paragraph that ends it, the last one closes the body.
+    std::vector<std::size_t> order;
+    for (const char* text :
+         {"<w:sectPr>", ">A</w:t>", "<w:sectPr>", ">B</w:t>", ">C</w:t>", ">D</w:t>", "<w:sectPr>"})
+        order.push_back(document.find(text, order.empty() ? 0 : order.back() + 1));
+    EXPECT_TRUE(std::is_sorted(order.begin(), order.end()) && order.back() != std::string::npos);
+    EXPECT_NE(sections[0].find("r:id=\"" + RelationshipIdOf(package, "header0001.xml") + "\""),
+              std::string::npos);
+    EXPECT_EQ(sections[1].find("Reference"), std::string::npos) << sections[1];
+    EXPECT_NE(sections[1].find("<w:pgSz w:w=\"10000\""), std::string::npos) << sections[1];
+    EXPECT_NE(sections[2].find("r:id=\"" + RelationshipIdOf(package, "header0003.xml") + "\""),
+              std::string::npos);
+    EXPECT_NE(package.Part("word/header0003.xml").find(">two<"), std::string::npos);
+}
+
 TEST(ExportSections, PageNumberStartFromTheFirstPageNumberMark)
 {
     struct Case
