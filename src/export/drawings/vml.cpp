@@ -5,7 +5,9 @@
 #include "export/run_properties.h"
 #include "export/xml_writing.h"
 
+#include <algorithm>
 #include <array>
+#include <iterator>
 
 namespace {
 
@@ -45,7 +47,9 @@ constexpr std::uint32_t kFirstOleShape = 1025;
 // The shape of a text box, and the id by which the import knows the page background's.
 constexpr std::uint16_t kTextBoxShapeType = 202;
 constexpr std::u16string_view kBackgroundShapeId = u"_qz_ignore";
-// Colours that mean "none" or "automatic" rather than a fill.
+// The host's "no colour" words, which leave the default fill; any other word above a colour is
+// an automatic fill.
+constexpr std::uint32_t kNoFillColours[] = {kNoPageColour, kNoBackColor, kAutoTextColor};
 constexpr std::uint32_t kLargestColour = 0xFFFFFF;
 constexpr std::uint32_t kFallbackFill = 0xCCCCCC;
 constexpr std::int16_t kFallbackInset = 100; // twips: 5 points on each side
@@ -237,9 +241,11 @@ CFXmlNode* CFExport::WriteTextBox(CFXmlNode& paragraph, ExportObject& record, st
     shape.SetAttributeString(AttributeId::coordsize, u"21600,21600");
     SetO(shape, AttributeId::spt, DecimalText(kTextBoxShapeType));
     shape.SetAttributeString(AttributeId::path, u"m,l,21600r21600,l21600,xe");
-    // Values above a colour are the host's "none" and "automatic", which leave the default fill.
-    if (fillColour <= kLargestColour)
-        shape.SetAttributeString(AttributeId::fillcolor, u"#" + ColorToHex(fillColour));
+    if (std::find(std::begin(kNoFillColours), std::end(kNoFillColours), fillColour) ==
+        std::end(kNoFillColours))
+        shape.SetAttributeString(AttributeId::fillcolor, fillColour > kLargestColour
+                                                             ? ColorToHex(fillColour)
+                                                             : u"#" + ColorToHex(fillColour));
     if (lineWidth == 0)
         shape.SetAttributeString(AttributeId::stroked, u"f");
     shape.SetAttributeString(AttributeId::strokeweight, DecimalText(TwipsToEmu(lineWidth)));

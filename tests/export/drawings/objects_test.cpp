@@ -268,6 +268,35 @@ TEST(ExportObjects, FloatingFrameWritesItsStoryInATextBox)
     EXPECT_EQ(CountElements(document, "wp:inline"), 2);
 }
 
+TEST(ExportObjects, ATextBoxLeavesOutOnlyTheHostsWordsForNoFill)
+{
+    HostStreamBuilder nested;
+    nested.Block().Paragraph(u"In");
+    const BuiltHostStream inner = nested.Build();
+    const std::int16_t insets[4] = {0, 0, 0, 0};
+    const struct
+    {
+        std::uint32_t fill;
+        const char* written; // null: no fillcolor
+    } cases[] = {
+        {0x80000000, nullptr},   {0x50000000, nullptr}, {0x40000000, nullptr},
+        {0x00FF8000, "#0080FF"}, {0x01000000, "auto"},  {0xFF000000, "auto"},
+    };
+    for (const auto& c : cases) {
+        const Bytes frame = FramePayload(inner, insets, c.fill, 0);
+        const BuiltHostStream stream = OneParagraphWith(
+            u"Out\u0001", {InlineItem(ObjectKind::TextBox, frame, {0, 100, 100, 1440, 720})}, {});
+        const ExportedPackage package = ExportToMemory(stream);
+        ASSERT_EQ(package.result, 0) << std::hex << c.fill;
+        const std::string& document = package.Document();
+        if (c.written == nullptr)
+            EXPECT_EQ(document.find("fillcolor"), std::string::npos) << std::hex << c.fill;
+        else
+            EXPECT_NE(document.find("fillcolor=\"" + std::string(c.written) + "\""), std::string::npos)
+                << std::hex << c.fill;
+    }
+}
+
 TEST(ExportObjects, PageBackgroundIsWrittenOnceAtTheStart)
 {
     HostStreamBuilder nested;
