@@ -75,8 +75,8 @@ std::int16_t MarginValue(std::uint16_t section, std::int16_t document)
 void WritePageSize(CFXmlNode& sectPr, const HostSectionEntry& entry, const PageSettings& page)
 {
     CFXmlNode& size = AddW(sectPr, ElementId::pgSz);
-    SetWInt(size, AttributeId::w, static_cast<std::int32_t>(PageValue(entry.header.pageWidth, page.width)));
-    SetWInt(size, AttributeId::h, static_cast<std::int32_t>(PageValue(entry.header.pageHeight, page.height)));
+    SetWUnsigned(size, AttributeId::w, PageValue(entry.header.pageWidth, page.width));
+    SetWUnsigned(size, AttributeId::h, PageValue(entry.header.pageHeight, page.height));
     if (HasFlag(entry.header.sectionFlags, SectionFlag::Landscape))
         SetW(size, AttributeId::orient, NameOf(PageOrientation::landscape));
 }
@@ -87,13 +87,17 @@ void WritePageMargins(CFXmlNode& sectPr, const HostSectionEntry& entry, const Pa
         const int i = static_cast<int>(side);
         return MarginValue(entry.header.margins[i], page.margins[i]);
     };
+    // Only the top and bottom margins may be negative in the document (the text then overlaps a
+    // header or footer); the other margins and the distances are 0 at least.
     CFXmlNode& margins = AddW(sectPr, ElementId::pgMar);
     SetWInt(margins, AttributeId::top, margin(MarginSide::Top));
-    SetWInt(margins, AttributeId::right, margin(MarginSide::Right));
+    SetWUnsigned(margins, AttributeId::right, margin(MarginSide::Right));
     SetWInt(margins, AttributeId::bottom, margin(MarginSide::Bottom));
-    SetWInt(margins, AttributeId::left, margin(MarginSide::Left));
-    SetWInt(margins, AttributeId::header, entry.header.distances[static_cast<int>(SectionStory::Header)]);
-    SetWInt(margins, AttributeId::footer, entry.header.distances[static_cast<int>(SectionStory::Footer)]);
+    SetWUnsigned(margins, AttributeId::left, margin(MarginSide::Left));
+    SetWUnsigned(margins, AttributeId::header,
+                 entry.header.distances[static_cast<int>(SectionStory::Header)]);
+    SetWUnsigned(margins, AttributeId::footer,
+                 entry.header.distances[static_cast<int>(SectionStory::Footer)]);
     SetWInt(margins, AttributeId::gutter, 0);
 }
 
@@ -108,7 +112,7 @@ void WriteColumns(CFXmlNode& sectPr, const HostSectionEntry& entry)
     const bool equal =
         HasFlag(entry.header.sectionFlags, SectionFlag::EqualColumns) || entry.columnWidths.empty();
     if (equal)
-        SetWInt(cols, AttributeId::space, static_cast<std::int32_t>(entry.columns.columnSpacing));
+        SetWUnsigned(cols, AttributeId::space, entry.columns.columnSpacing);
     else
         SetW(cols, AttributeId::equalWidth, u"0");
     SetWInt(cols, AttributeId::num, static_cast<std::int32_t>(n));
@@ -119,7 +123,8 @@ void WriteColumns(CFXmlNode& sectPr, const HostSectionEntry& entry)
     for (std::uint32_t i = 0; i < n; ++i) {
         CFXmlNode& col = AddW(cols, ElementId::col);
         const bool last = i + 1 == n;
-        std::uint32_t width = entry.ColumnWidth(i);
+        // The sum of up to 65535 unsigned widths needs more than 32 bits.
+        std::int64_t width = entry.ColumnWidth(i);
         if (last)
             for (std::uint32_t later = n; later < count; ++later)
                 width += entry.ColumnWidth(later);
@@ -127,8 +132,8 @@ void WriteColumns(CFXmlNode& sectPr, const HostSectionEntry& entry)
         std::uint32_t space = 0;
         if (!last)
             space = entry.columnGaps.empty() ? entry.columns.columnSpacing.Get() : entry.ColumnGap(i);
-        SetWInt(col, AttributeId::w, static_cast<std::int32_t>(width));
-        SetWInt(col, AttributeId::space, static_cast<std::int32_t>(space));
+        SetWUnsigned(col, AttributeId::w, width);
+        SetWUnsigned(col, AttributeId::space, space);
     }
 }
 

@@ -5,8 +5,20 @@
 #include "package/xml/vocabulary.h"
 #include "package/xml/xml_document.h"
 
+#include <algorithm>
+#include <charconv>
 #include <cstdint>
+#include <iterator>
+#include <string>
 #include <string_view>
+
+// A number in decimal digits, as wide as lengths in EMU and sums of host values get.
+inline std::u16string DecimalText(std::int64_t value)
+{
+    char buffer[24];
+    const auto result = std::to_chars(std::begin(buffer), std::end(buffer), value);
+    return std::u16string(buffer, result.ptr);
+}
 
 // A w: child.
 inline CFXmlNode& AddW(CFXmlNode& parent, ElementId id)
@@ -22,6 +34,18 @@ inline void SetW(CFXmlNode& node, AttributeId id, std::u16string_view value)
 inline void SetWInt(CFXmlNode& node, AttributeId id, std::int32_t value)
 {
     node.SetAttributeInt(id, NamespacePrefix(NamespaceId::WordMain), value);
+}
+// A number for an attribute of 32 bits, where host values may add up beyond them.
+inline std::int32_t Narrow32(std::int64_t value)
+{
+    return static_cast<std::int32_t>(std::clamp<std::int64_t>(value, INT32_MIN, INT32_MAX));
+}
+
+// A w: attribute of an unsigned measure (twips, or eighths or halves of a point): unsigned host
+// values and their sums as they are, a signed host value that the document cannot show as 0.
+inline void SetWUnsigned(CFXmlNode& node, AttributeId id, std::int64_t value)
+{
+    SetW(node, id, DecimalText(std::max<std::int64_t>(value, 0)));
 }
 // w:val of a keyword.
 template <typename Keyword> void SetWVal(CFXmlNode& node, Keyword keyword)

@@ -4,6 +4,9 @@
 #include "export/drawings/shape_units.h"
 #include "export/xml_writing.h"
 
+#include <algorithm>
+#include <limits>
+
 namespace {
 
 CFXmlNode& Add(CFXmlNode& parent, ElementId id, NamespaceId ns)
@@ -26,6 +29,21 @@ CFXmlNode& AddPic(CFXmlNode& parent, ElementId id)
 void SetNumber(CFXmlNode& node, AttributeId id, std::int64_t value)
 {
     node.SetAttributeString(id, DecimalText(value));
+}
+
+// A size in EMU, as DrawingML allows it: a negative host size is none, and none is larger than
+// its coordinates reach.
+std::int64_t SizeInEmu(std::int64_t twips)
+{
+    constexpr std::int64_t kLargestCoordinate = 27273042316900;
+    return std::clamp<std::int64_t>(TwipsToEmu(twips), 0, kLargestCoordinate);
+}
+
+// An offset in EMU, which DrawingML keeps in 32 bits.
+std::int64_t OffsetInEmu(std::int64_t twips)
+{
+    return std::clamp<std::int64_t>(TwipsToEmu(twips), std::numeric_limits<std::int32_t>::min(),
+                                    std::numeric_limits<std::int32_t>::max());
 }
 
 // The four distances, in the order the schema lists them.
@@ -66,11 +84,11 @@ void WritePosition(CFXmlNode& anchor, const ObjectHeader& head, std::int64_t x, 
     if (const char16_t* align = PlacementName(head.flags))
         AddWp(horizontal, ElementId::align).SetText(align);
     else
-        AddWp(horizontal, ElementId::posOffset).SetText(DecimalText(TwipsToEmu(x)));
+        AddWp(horizontal, ElementId::posOffset).SetText(DecimalText(OffsetInEmu(x)));
 
     CFXmlNode& vertical = AddWp(anchor, ElementId::positionV);
     vertical.SetAttributeString(AttributeId::relativeFrom, u"paragraph");
-    AddWp(vertical, ElementId::posOffset).SetText(DecimalText(TwipsToEmu(y)));
+    AddWp(vertical, ElementId::posOffset).SetText(DecimalText(OffsetInEmu(y)));
 }
 
 } // namespace
@@ -110,8 +128,8 @@ bool CFExport::WritePicture(CFXmlNode& paragraph, ExportObject& record)
     }
 
     CFXmlNode& extent = AddWp(frame, ElementId::extent);
-    SetNumber(extent, AttributeId::cx, TwipsToEmu(width));
-    SetNumber(extent, AttributeId::cy, TwipsToEmu(height));
+    SetNumber(extent, AttributeId::cx, SizeInEmu(width));
+    SetNumber(extent, AttributeId::cy, SizeInEmu(height));
     if (head.floating) {
         if (head.wrap == static_cast<std::uint16_t>(ExportWrap::TopAndBottom))
             AddWp(frame, ElementId::wrapTopAndBottom);
@@ -154,8 +172,8 @@ bool CFExport::WritePicture(CFXmlNode& paragraph, ExportObject& record)
     off.SetAttributeInt(AttributeId::x, 0);
     off.SetAttributeInt(AttributeId::y, 0);
     CFXmlNode& ext = AddA(xfrm, ElementId::ext);
-    SetNumber(ext, AttributeId::cx, TwipsToEmu(width));
-    SetNumber(ext, AttributeId::cy, TwipsToEmu(height));
+    SetNumber(ext, AttributeId::cx, SizeInEmu(width));
+    SetNumber(ext, AttributeId::cy, SizeInEmu(height));
     CFXmlNode& geometry = AddA(spPr, ElementId::prstGeom);
     geometry.SetAttributeString(AttributeId::prst, u"rect");
     AddA(geometry, ElementId::avLst);

@@ -13,13 +13,6 @@ std::u16string Widen(const char* begin, const char* end)
 
 } // namespace
 
-std::u16string DecimalText(std::int64_t value)
-{
-    char buffer[24];
-    const auto result = std::to_chars(std::begin(buffer), std::end(buffer), value);
-    return Widen(buffer, result.ptr);
-}
-
 std::u16string PointsText(std::int64_t twips)
 {
     // The locale-independent form of printf's %g.

@@ -17,7 +17,6 @@ constexpr std::int64_t ScaledLength(std::int32_t length, std::uint16_t percent)
     return percent != 0 ? std::int64_t{length} * percent / 100 : length;
 }
 
-std::u16string DecimalText(std::int64_t value);
 // Twips as points in general notation with at most six significant digits (567 twips give
 // "28.35"), without a unit.
 std::u16string PointsText(std::int64_t twips);

@@ -192,18 +192,17 @@ bool CFExport::WriteOleObject(CFXmlNode& paragraph, ExportObject& record)
     CFXmlNode& run = AddW(paragraph, ElementId::r);
     CFXmlNode& holder = AddW(run, head.floating ? ElementId::pict : ElementId::object);
     if (!head.floating) {
-        SetWInt(holder, AttributeId::dxaOrig, head.width);
-        SetWInt(holder, AttributeId::dyaOrig, head.height);
+        SetWUnsigned(holder, AttributeId::dxaOrig, head.width);
+        SetWUnsigned(holder, AttributeId::dyaOrig, head.height);
     }
     WriteOleShapetype(holder);
 
     CFXmlNode& shape = AddV(holder, ElementId::shape);
     shape.SetAttributeString(AttributeId::id, shapeId);
     shape.SetAttributeString(AttributeId::type, u"#" + std::u16string(kOleShapeTypeId));
-    shape.SetAttributeString(AttributeId::style, MakeVmlStyle(record, static_cast<std::int32_t>(box.width),
-                                                              static_cast<std::int32_t>(box.height),
-                                                              static_cast<std::int32_t>(box.x),
-                                                              static_cast<std::int32_t>(box.y), false));
+    shape.SetAttributeString(AttributeId::style,
+                             MakeVmlStyle(record, Narrow32(box.width), Narrow32(box.height), Narrow32(box.x),
+                                          Narrow32(box.y), false));
     if (!head.floating) {
         SetO(shape, AttributeId::ole, u"");
         SetO(shape, AttributeId::allowoverlap, u"f");
@@ -249,10 +248,9 @@ CFXmlNode* CFExport::WriteTextBox(CFXmlNode& paragraph, ExportObject& record, st
     if (lineWidth == 0)
         shape.SetAttributeString(AttributeId::stroked, u"f");
     shape.SetAttributeString(AttributeId::strokeweight, DecimalText(TwipsToEmu(lineWidth)));
-    shape.SetAttributeString(AttributeId::style, MakeVmlStyle(record, static_cast<std::int32_t>(box.width),
-                                                              static_cast<std::int32_t>(box.height),
-                                                              static_cast<std::int32_t>(box.x),
-                                                              static_cast<std::int32_t>(box.y), true));
+    shape.SetAttributeString(AttributeId::style,
+                             MakeVmlStyle(record, Narrow32(box.width), Narrow32(box.height), Narrow32(box.x),
+                                          Narrow32(box.y), true));
     if (head.pageRelative) {
         CFXmlNode& lock = AddO(shape, ElementId::lock);
         lock.SetAttributeStringNs(AttributeId::ext, NamespaceId::Vml, u"edit");

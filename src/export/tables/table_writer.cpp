@@ -27,14 +27,6 @@ constexpr ElementId kMarginElements[kExportCellMarginCount] = {ElementId::top, E
 constexpr CellVerticalAlign kVertAligns[] = {CellVerticalAlign::top, CellVerticalAlign::center,
                                              CellVerticalAlign::bottom};
 
-// Column edges come from the host's 32-bit fields and may add up beyond them; attributes carry
-// 32-bit numbers.
-std::int32_t Narrow32(std::int64_t value)
-{
-    return static_cast<std::int32_t>(std::clamp<std::int64_t>(value, std::numeric_limits<std::int32_t>::min(),
-                                                              std::numeric_limits<std::int32_t>::max()));
-}
-
 void SetNumber(CFXmlNode& node, AttributeId id, std::int64_t value)
 {
     SetWInt(node, id, Narrow32(value));
