@@ -7,8 +7,10 @@
 #include "frame/text_utils.h"
 
 #include <algorithm>
+#include <array>
 #include <climits>
 #include <map>
+#include <span>
 
 namespace {
 
@@ -43,16 +45,22 @@ template <typename Id> bool ValidId(std::int32_t id)
 
 // ---- Decoding ----
 
-// The run-property elements whose entry is one value.
-constexpr ElementId kCharSimple[] = {
-    ElementId::b,        ElementId::bCs,        ElementId::i,      ElementId::iCs,
-    ElementId::caps,     ElementId::strike,     ElementId::vanish, ElementId::cs,
-    ElementId::dstrike,  ElementId::specVanish, ElementId::sz,     ElementId::szCs,
-    ElementId::position, ElementId::highlight,  ElementId::u,      ElementId::vertAlign,
+// The run-property elements whose entry is one value: the on/off ones first, in their order
+// (the toggling ones lead), then those with a number.
+constexpr ElementId kCharValued[] = {
+    ElementId::sz,        ElementId::szCs, ElementId::position,
+    ElementId::highlight, ElementId::u,    ElementId::vertAlign,
 };
-// The first seven toggle when a style applies them; the first ten are on/off.
-constexpr std::size_t kToggleCount = 7;
-constexpr std::size_t kOnOffCount = 10;
+constexpr auto kCharSimple = [] {
+    std::array<ElementId, kOnOffRunCount + std::size(kCharValued)> all{};
+    for (std::size_t k = 0; k < kOnOffRunCount; ++k)
+        all[k] = kOnOffRunElements[k].element;
+    for (std::size_t k = 0; k < std::size(kCharValued); ++k)
+        all[kOnOffRunCount + k] = kCharValued[k];
+    return all;
+}();
+constexpr std::size_t kToggleCount = kToggleRunCount;
+constexpr std::size_t kOnOffCount = kOnOffRunCount;
 
 struct PairGroup
 {
@@ -95,9 +103,9 @@ constexpr ElementId kParaBorderSides[] = {
 };
 constexpr int kParagraphSideCount = kBorderSideCount;
 
-template <std::size_t N> int PositionIn(const ElementId (&list)[N], ElementId element)
+int PositionIn(std::span<const ElementId> list, ElementId element)
 {
-    for (std::size_t k = 0; k < N; ++k)
+    for (std::size_t k = 0; k < list.size(); ++k)
         if (list[k] == element)
             return static_cast<int>(k);
     return -1;
@@ -498,11 +506,6 @@ constexpr MaskedElement kMaskedElements[] = {
     {ElementId::highlight, StyleProperty::Background},
 };
 
-constexpr ElementId kOnOffRunElements[] = {
-    ElementId::b,      ElementId::bCs,     ElementId::i,      ElementId::iCs,        ElementId::caps,
-    ElementId::strike, ElementId::dstrike, ElementId::vanish, ElementId::specVanish, ElementId::cs,
-};
-
 } // namespace
 
 void CFImport::RecordRunProps()
@@ -513,7 +516,7 @@ void CFImport::RecordRunProps()
     const auto id = static_cast<std::int32_t>(element);
     const std::size_t before = stream_.size();
     std::uint32_t mask = 0;
-    if (PositionIn(kOnOffRunElements, element) >= 0) {
+    if (FindOnOffRunElement(element) != nullptr) {
         PushStreamPair(id, ReadOnOffVal() ? 1 : 0);
     } else {
         switch (element) {

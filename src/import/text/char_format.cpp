@@ -12,39 +12,6 @@ namespace {
 constexpr int kWindowTextColorIndex = 8;
 constexpr std::int64_t kMaxBaselineOffset = 960; // twips
 
-// The on/off elements of w:rPr and the flag each sets.
-struct OnOffProperty
-{
-    ElementId element;
-    CharPropFlag flag;
-};
-constexpr OnOffProperty kOnOffProperties[] = {
-    {ElementId::b, CharPropFlag::Bold},
-    {ElementId::bCs, CharPropFlag::BoldCs},
-    {ElementId::i, CharPropFlag::Italic},
-    {ElementId::iCs, CharPropFlag::ItalicCs},
-    {ElementId::caps, CharPropFlag::Caps},
-    {ElementId::strike, CharPropFlag::Strike},
-    {ElementId::dstrike, CharPropFlag::DoubleStrike},
-    {ElementId::vanish, CharPropFlag::Hidden},
-    {ElementId::specVanish, CharPropFlag::SpecialHidden},
-    {ElementId::cs, CharPropFlag::ComplexScript},
-};
-
-// The slots of w:rFonts: the face attribute and the theme attribute of each.
-struct FontAttribute
-{
-    AttributeId face;
-    AttributeId theme;
-    FontSlot slot;
-};
-constexpr FontAttribute kFontAttributes[] = {
-    {AttributeId::ascii, AttributeId::asciiTheme, FontSlot::Ascii},
-    {AttributeId::eastAsia, AttributeId::eastAsiaTheme, FontSlot::EastAsia},
-    {AttributeId::hAnsi, AttributeId::hAnsiTheme, FontSlot::HAnsi},
-    {AttributeId::cs, AttributeId::cstheme, FontSlot::ComplexScript},
-};
-
 std::uint8_t HostUnderline(std::int32_t underline)
 {
     switch (static_cast<UnderlineType>(underline)) {
@@ -73,11 +40,9 @@ void CFImport::OnRunProps()
         return;
     CharProps& chars = text_.chars;
     const ElementId element = CurrentElement();
-    for (const OnOffProperty& property : kOnOffProperties) {
-        if (property.element == element) {
-            chars.Set(property.flag, ReadOnOffVal());
-            return;
-        }
+    if (const OnOffRunElement* onOff = FindOnOffRunElement(element)) {
+        chars.Set(onOff->flag, ReadOnOffVal());
+        return;
     }
     switch (element) {
     case ElementId::sz:
@@ -138,13 +103,12 @@ void CFImport::OnRunProps()
                 chars.SetHintKeyword(AttributeValue());
                 continue;
             }
-            for (const FontAttribute& font : kFontAttributes) {
-                const int slot = static_cast<int>(font.slot);
-                if (Attribute() == font.face) {
+            for (int slot = 0; slot < kFontSlotCount; ++slot) {
+                if (Attribute() == kFontSlotAttributes[slot].face) {
                     chars.fonts[slot] = FindOrAddRunFont(AttributeValue());
                     chars.themeFonts[slot] = -1;
-                } else if (Attribute() == font.theme) {
-                    chars.SetThemeFont(font.slot, AttributeValue());
+                } else if (Attribute() == kFontSlotAttributes[slot].theme) {
+                    chars.SetThemeFont(static_cast<FontSlot>(slot), AttributeValue());
                 }
             }
         }

@@ -5,7 +5,9 @@
 
 #include "import/text/value_readers.h"
 
+#include <cstddef>
 #include <cstdint>
+#include <iterator>
 #include <span>
 #include <string_view>
 
@@ -32,6 +34,52 @@ enum class FontSlot : std::uint8_t
     ComplexScript,
 };
 inline constexpr int kFontSlotCount = 4;
+
+// The on/off elements of w:rPr and the flag each sets. The toggling ones come first: along a
+// chain of styles each one that sets such a property inverts it. The property stream keeps
+// them in this order.
+struct OnOffRunElement
+{
+    ElementId element;
+    CharPropFlag flag;
+    bool toggles;
+};
+inline constexpr OnOffRunElement kOnOffRunElements[] = {
+    {ElementId::b, CharPropFlag::Bold, true},
+    {ElementId::bCs, CharPropFlag::BoldCs, true},
+    {ElementId::i, CharPropFlag::Italic, true},
+    {ElementId::iCs, CharPropFlag::ItalicCs, true},
+    {ElementId::caps, CharPropFlag::Caps, true},
+    {ElementId::strike, CharPropFlag::Strike, true},
+    {ElementId::vanish, CharPropFlag::Hidden, true},
+    {ElementId::cs, CharPropFlag::ComplexScript, false},
+    {ElementId::dstrike, CharPropFlag::DoubleStrike, false},
+    {ElementId::specVanish, CharPropFlag::SpecialHidden, false},
+};
+inline constexpr std::size_t kOnOffRunCount = std::size(kOnOffRunElements);
+inline constexpr std::size_t kToggleRunCount = 7;
+
+// The entry of an on/off run element; null for any other element.
+constexpr const OnOffRunElement* FindOnOffRunElement(ElementId element)
+{
+    for (const OnOffRunElement& entry : kOnOffRunElements)
+        if (entry.element == element)
+            return &entry;
+    return nullptr;
+}
+
+// The face and theme attributes of w:rFonts, by font slot.
+struct FontSlotAttributes
+{
+    AttributeId face;
+    AttributeId theme;
+};
+inline constexpr FontSlotAttributes kFontSlotAttributes[kFontSlotCount] = {
+    {AttributeId::ascii, AttributeId::asciiTheme},
+    {AttributeId::eastAsia, AttributeId::eastAsiaTheme},
+    {AttributeId::hAnsi, AttributeId::hAnsiTheme},
+    {AttributeId::cs, AttributeId::cstheme},
+};
 
 struct CharProps
 {

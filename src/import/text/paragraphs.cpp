@@ -3,6 +3,7 @@
 // are dropped, and the hand-over to the next section at a paragraph that ends one.
 #include "import/cf_import.h"
 
+#include "frame/integers.h"
 #include "frame/text_utils.h"
 
 #include <algorithm>
@@ -12,11 +13,6 @@
 namespace {
 
 constexpr char16_t kParagraphEndFont = u'\r';
-
-std::int32_t Negated(std::int32_t v)
-{
-    return v == INT32_MIN ? INT32_MAX : -v;
-}
 
 } // namespace
 

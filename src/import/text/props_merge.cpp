@@ -2,6 +2,8 @@
 // table-style condition states replaces what was there, and what it does not state stays. A walk
 // stops at the first id it does not know, leaving the rest of the stream unapplied.
 #include "import/text/char_props.h"
+
+#include "frame/integers.h"
 #include "import/text/para_props.h"
 
 #include <algorithm>
@@ -65,11 +67,6 @@ bool Above(std::int32_t value, std::int32_t last)
     return static_cast<std::uint32_t>(value) > static_cast<std::uint32_t>(last);
 }
 
-std::int32_t Negated(std::int32_t v)
-{
-    return v == INT32_MIN ? INT32_MAX : -v;
-}
-
 // One attribute of a recorded w:shd; false for an attribute that shading does not have.
 bool MergeShading(ShadingSpec& shading, AttributeId attribute, std::int32_t value)
 {
@@ -119,38 +116,6 @@ template <typename Apply> bool MergePairs(StreamCursor& in, Apply apply)
     }
     return ended;
 }
-
-// On/off properties of runs. The toggled ones invert along a chain of styles.
-struct RunFlagEntry
-{
-    ElementId element;
-    CharPropFlag flag;
-    bool toggles;
-};
-constexpr RunFlagEntry kRunFlags[] = {
-    {ElementId::b, CharPropFlag::Bold, true},
-    {ElementId::bCs, CharPropFlag::BoldCs, true},
-    {ElementId::i, CharPropFlag::Italic, true},
-    {ElementId::iCs, CharPropFlag::ItalicCs, true},
-    {ElementId::caps, CharPropFlag::Caps, true},
-    {ElementId::strike, CharPropFlag::Strike, true},
-    {ElementId::vanish, CharPropFlag::Hidden, true},
-    {ElementId::cs, CharPropFlag::ComplexScript, false},
-    {ElementId::dstrike, CharPropFlag::DoubleStrike, false},
-    {ElementId::specVanish, CharPropFlag::SpecialHidden, false},
-};
-
-struct FontSlotAttribute
-{
-    AttributeId face;
-    AttributeId theme;
-};
-constexpr FontSlotAttribute kFontSlots[kFontSlotCount] = {
-    {AttributeId::ascii, AttributeId::asciiTheme},
-    {AttributeId::eastAsia, AttributeId::eastAsiaTheme},
-    {AttributeId::hAnsi, AttributeId::hAnsiTheme},
-    {AttributeId::cs, AttributeId::cstheme},
-};
 
 constexpr std::pair<ElementId, ParaPropFlag> kParaFlags[] = {
     {ElementId::widowControl, ParaPropFlag::WidowControl},
@@ -221,12 +186,7 @@ void CharProps::Merge(std::span<const std::int32_t> stream, bool toggle)
     StreamCursor in(stream);
     ElementId element{};
     while (in.NextId(element)) {
-        const RunFlagEntry* flagEntry = nullptr;
-        for (const RunFlagEntry& entry : kRunFlags) {
-            if (entry.element == element)
-                flagEntry = &entry;
-        }
-        if (flagEntry != nullptr) {
+        if (const OnOffRunElement* flagEntry = FindOnOffRunElement(element)) {
             std::int32_t value = 0;
             if (!in.Next(value))
                 return;
@@ -287,11 +247,11 @@ void CharProps::Merge(std::span<const std::int32_t> stream, bool toggle)
                     return true;
                 }
                 for (int slot = 0; slot < kFontSlotCount; ++slot) {
-                    if (attribute == kFontSlots[slot].face) {
+                    if (attribute == kFontSlotAttributes[slot].face) {
                         fonts[slot] = static_cast<std::uint32_t>(v);
                         return true;
                     }
-                    if (attribute == kFontSlots[slot].theme) {
+                    if (attribute == kFontSlotAttributes[slot].theme) {
                         themeFonts[slot] = v;
                         return true;
                     }
