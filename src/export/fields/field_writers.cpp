@@ -6,6 +6,7 @@
 
 #include "frame/error.h"
 #include "frame/text_utils.h"
+#include "platform/utf16.h"
 
 #include <cstring>
 
@@ -89,8 +90,28 @@ void AddNumberVal(CFXmlNode& parent, ElementId element, std::uint32_t value)
     SetW(AddW(parent, element), AttributeId::val, UIntToWStr(value));
 }
 
+// The most characters that the document's form-field name, macro names, help text and status
+// text may have.
+constexpr std::size_t kLongestFieldName = 65;
+constexpr std::size_t kLongestMacroName = 33;
+constexpr std::size_t kLongestHelpText = 256;
+constexpr std::size_t kLongestStatusText = 140;
+
+// The text's first `limit` characters; a surrogate pair is one character and stays whole.
+std::u16string_view FirstCharacters(std::u16string_view text, std::size_t limit)
+{
+    std::size_t characters = 0;
+    for (std::size_t i = 0; i < text.size(); ++i) {
+        if (i > 0 && platform::IsLowSurrogate(text[i]) && platform::IsHighSurrogate(text[i - 1]))
+            continue;
+        if (characters++ == limit)
+            return text.substr(0, i);
+    }
+    return text;
+}
+
 // w:helpText or w:statusText: the text itself, or the name of an autotext entry.
-void AddInfoText(CFXmlNode& parent, ElementId element, const std::u16string& text, bool literal)
+void AddInfoText(CFXmlNode& parent, ElementId element, std::u16string_view text, bool literal)
 {
     if (text.empty())
         return;
@@ -264,15 +285,18 @@ void CFExport::WriteFfData(CFXmlNode& fldChar, std::u16string_view record)
     data.ParseHostData(marks_.fieldNumber, record.data(), record.data() + record.size());
 
     CFXmlNode& ffData = AddW(fldChar, ElementId::ffData);
-    AddWVal(ffData, ElementId::name, data.name);
+    // The host keeps these strings at any length; the document has limits for them.
+    AddWVal(ffData, ElementId::name, FirstCharacters(data.name, kLongestFieldName));
     AddOnOff(ffData, ElementId::enabled, data.Has(FormFieldFlag::Enabled));
     AddOnOff(ffData, ElementId::calcOnExit, data.Has(FormFieldFlag::CalcOnExit));
     if (!data.entryMacro.empty())
-        AddWVal(ffData, ElementId::entryMacro, data.entryMacro);
+        AddWVal(ffData, ElementId::entryMacro, FirstCharacters(data.entryMacro, kLongestMacroName));
     if (!data.exitMacro.empty())
-        AddWVal(ffData, ElementId::exitMacro, data.exitMacro);
-    AddInfoText(ffData, ElementId::helpText, data.helpText, data.Has(FormFieldFlag::HelpTextIsText));
-    AddInfoText(ffData, ElementId::statusText, data.statusText, data.Has(FormFieldFlag::StatusTextIsText));
+        AddWVal(ffData, ElementId::exitMacro, FirstCharacters(data.exitMacro, kLongestMacroName));
+    AddInfoText(ffData, ElementId::helpText, FirstCharacters(data.helpText, kLongestHelpText),
+                data.Has(FormFieldFlag::HelpTextIsText));
+    AddInfoText(ffData, ElementId::statusText, FirstCharacters(data.statusText, kLongestStatusText),
+                data.Has(FormFieldFlag::StatusTextIsText));
 
     switch (marks_.fieldNumber) {
     case FieldId::FormText: {

@@ -423,6 +423,29 @@ TEST(ExportMarks, FormFieldsCarryTheirData)
     }
 }
 
+TEST(ExportMarks, FormFieldStringsKeepTheLengthsTheDocumentAllows)
+{
+    // 65 characters of a name, 33 of a macro name, 256 of a help text and 140 of a status text;
+    // a pair of surrogates is one character, and stays whole.
+    const std::u16string pair = u"\U0001D11E";
+    const std::u16string name = std::u16string(64, u'n') + pair + u"cut";
+    const std::u16string record = u"FORMTEXT\0w:name w:val=\""s + name + u"\"\0w:entryMacro w:val=\""s +
+                                  std::u16string(40, u'm') + u"\"\0w:helpText w:val=\""s +
+                                  std::u16string(300, u'h') + u"\"\0w:statusText w:val=\""s +
+                                  std::u16string(139, u's') + pair + pair + u"\"\0"s;
+    HostStreamBuilder host = Styled();
+    host.Block().Paragraph({{u"res", 1, 4}, {u"!"}}).Mark(4, MarkKind::FieldRecord, 0, record);
+    const ExportedPackage package = Export(host);
+    ASSERT_EQ(package.result, 0);
+    const std::string body = Body(package);
+    const std::string clef = "\xF0\x9D\x84\x9E";
+    EXPECT_NE(body.find("<w:name w:val=\"" + std::string(64, 'n') + clef + "\"/>"), std::string::npos)
+        << body;
+    EXPECT_NE(body.find("<w:entryMacro w:val=\"" + std::string(33, 'm') + "\"/>"), std::string::npos);
+    EXPECT_NE(body.find("w:val=\"" + std::string(256, 'h') + "\"/>"), std::string::npos);
+    EXPECT_NE(body.find("w:val=\"" + std::string(139, 's') + clef + "\"/>"), std::string::npos);
+}
+
 TEST(ExportMarks, MarkDataPastTheBlockFailsTheExport)
 {
     HostStreamBuilder host = Styled();
