@@ -68,6 +68,12 @@ constexpr std::size_t SkipBlanks(std::u16string_view s, std::size_t i)
 
 // ---- Case, trimming, replacing ----
 
+// The four characters that XML counts as white space.
+constexpr bool IsXmlSpace(char16_t c)
+{
+    return c == u' ' || c == u'\t' || c == u'\r' || c == u'\n';
+}
+
 char16_t WCharToUpper(char16_t c);
 // a-z to A-Z (or the reverse) in place; whether anything changed.
 bool ToUpperAscii(std::span<char16_t> s);

@@ -103,8 +103,19 @@ public:
     void SetTextHandler(TextHandler handler) { parse_.text = handler; }
     TextHandler CurrentTextHandler() const { return parse_.text; }
 
-    // The fallback of the block, paragraph, table and row dispatchers: tracked changes and
-    // permission and proofing marks are taken and skipped; the rest goes to OnRangeMark.
+    // Markup compatibility: alternate content is replaced by the first of its branches whose
+    // namespaces this filter reads, else by its fallback; everything else of the namespace is
+    // skipped with its content.
+    void OnMarkupCompatibility(const platform::SaxAttributes& attributes);
+    void OnAlternateContentChild();
+    bool IsChoiceReadable(const platform::SaxAttributes& attributes) const;
+    // Whether the prefix, as declared where the current element stands, names a namespace of the
+    // vocabulary.
+    bool IsReadNamespacePrefix(std::u16string_view prefix) const;
+    void NotePrefixes(const platform::SaxAttributes& attributes);
+
+    // The fallback of the block, paragraph, table and row dispatchers: deletions, text moved
+    // away and permission and proofing marks are taken and skipped; the rest goes to OnRangeMark.
     void OnUnknownElement();
     // Read-through containers of the block and paragraph levels; they hand their content to
     // OnBlockContent and OnParagraphContent, and OnUnknownElement ends in OnRangeMark (all three

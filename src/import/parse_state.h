@@ -61,6 +61,17 @@ struct ElementFrame
     ElementId element = kUnknownElement;
     NamespaceId ns = kNoNamespace;
     std::u16string unknownUri;
+    // Alternate content only: one of its branches has been taken.
+    bool branchTaken = false;
+};
+
+// A namespace prefix declared on an open element, with the id of the namespace it names.
+struct PrefixBinding
+{
+    std::int32_t depth = 0;
+    std::uint32_t offset = 0; // the prefix in ParseState::prefixText
+    std::uint32_t length = 0;
+    NamespaceId ns = kUnknownNamespace;
 };
 
 struct ParseState
@@ -88,6 +99,11 @@ struct ParseState
 
     std::vector<HandlerFrame> handlers;
     std::vector<ElementFrame> elements;
+    // The prefixes declared on the open elements that were not skipped, outermost first: what
+    // the Requires of an alternate-content choice names. They come from the elements' own
+    // declarations, so that they are the same whatever delivers the events.
+    std::vector<PrefixBinding> prefixes;
+    std::u16string prefixText;
     ElementHandler start = nullptr;      // receives the next child element's start
     ElementHandler currentEnd = nullptr; // the end handler being run
     TextHandler text = nullptr;          // receives character data; none ignores it

@@ -1,15 +1,16 @@
 // The engine under every part reader: the reader's events become element ids, and each element's
 // start and end go to the handler installed for its depth.
 #include "frame/error.h"
+#include "frame/text_utils.h"
 #include "import/cf_import.h"
 
 namespace {
 
-// Tracked changes, permission ranges and proofing marks: the dispatchers take them and skip them
-// with all their content, so neither inserted, deleted nor moved text is imported.
+// Deletions, text moved away, permission ranges and proofing marks: the dispatchers take them
+// and skip them with all their content. (Insertions and text moved here never reach a
+// dispatcher: they are read through.)
 constexpr ElementId kSkippedMarkup[] = {
-    ElementId::ins,       ElementId::del,     ElementId::moveFrom, ElementId::moveTo,
-    ElementId::permStart, ElementId::permEnd, ElementId::proofErr,
+    ElementId::del, ElementId::moveFrom, ElementId::permStart, ElementId::permEnd, ElementId::proofErr,
 };
 
 // How many frames the stacks gain beyond the depth that needs them.
@@ -74,6 +75,8 @@ void CFImport::ResetAfterParse()
     parse_.text = nullptr;
     parse_.depth = 0;
     parse_.skipDepth = 0;
+    parse_.prefixes.clear();
+    parse_.prefixText.clear();
     for (HandlerFrame& frame : parse_.handlers)
         frame = HandlerFrame{};
     cursor_.Bind(kUnboundNamespace, nullptr);
@@ -202,10 +205,24 @@ bool CFImport::StartElement(const platform::SaxName& name, const platform::SaxAt
     frame.ns = parse_.ns;
     frame.unknownUri.assign(parse_.unknownUri);
 
-    // An unknown namespace and the markup-compatibility namespace reach no handler: the element
-    // and all its content are ignored, alternate content included.
-    if (parse_.ns == kUnknownNamespace || parse_.ns == NamespaceId::MarkupCompatibility)
+    frame.branchTaken = false;
+    NotePrefixes(attributes);
+
+    // An unknown namespace reaches no handler: the element and all its content are ignored.
+    if (parse_.ns == kUnknownNamespace)
         return true;
+    if (parse_.ns == NamespaceId::MarkupCompatibility) {
+        OnMarkupCompatibility(attributes);
+        return true;
+    }
+    // The document is read as it stands once its tracked changes are accepted: what was
+    // inserted, or moved here, stands in the place of its container. In properties these
+    // elements are empty marks, so reading them through changes nothing there.
+    if (parse_.ns == NamespaceId::WordMain &&
+        (parse_.element == ElementId::ins || parse_.element == ElementId::moveTo)) {
+        PushChildHandler(parse_.start);
+        return true;
+    }
     cursor_.Bind(parse_.ns, &attributes);
     (this->*parse_.start)();
     cursor_.Bind(kUnboundNamespace, nullptr);
@@ -234,6 +251,11 @@ bool CFImport::EndElement(const platform::SaxName& name)
         }
         parse_.skipDepth = 0;
     }
+    std::vector<PrefixBinding>& prefixes = parse_.prefixes;
+    while (!prefixes.empty() && prefixes.back().depth >= parse_.depth) {
+        parse_.prefixText.resize(prefixes.back().offset);
+        prefixes.pop_back();
+    }
     HandlerFrame& frame = parse_.handlers.at(static_cast<std::size_t>(parse_.depth));
     if (frame.end != nullptr) {
         const ElementHandler end = frame.end;
@@ -257,6 +279,87 @@ bool CFImport::Characters(std::u16string_view text)
     if (parse_.text != nullptr && !text.empty())
         (this->*parse_.text)(text);
     return true;
+}
+
+// ---- Markup compatibility ----
+
+void CFImport::NotePrefixes(const platform::SaxAttributes& attributes)
+{
+    // An element's own declarations come first among its attributes.
+    for (const platform::SaxAttribute& attribute : attributes.All()) {
+        const platform::SaxName& name = attribute.name;
+        if (!name.local.empty() || !name.uri.empty())
+            break;
+        const std::size_t colon = name.qualified.find(u':');
+        if (colon == std::u16string_view::npos)
+            continue; // the default namespace has no prefix to be named by
+        const std::u16string_view prefix = name.qualified.substr(colon + 1);
+        parse_.prefixes.push_back({parse_.depth, static_cast<std::uint32_t>(parse_.prefixText.size()),
+                                   static_cast<std::uint32_t>(prefix.size()),
+                                   NamespaceIdOf(attribute.value)});
+        parse_.prefixText.append(prefix);
+    }
+}
+
+bool CFImport::IsReadNamespacePrefix(std::u16string_view prefix) const
+{
+    for (auto binding = parse_.prefixes.rbegin(); binding != parse_.prefixes.rend(); ++binding) {
+        if (std::u16string_view(parse_.prefixText).substr(binding->offset, binding->length) == prefix)
+            return binding->ns != kUnknownNamespace;
+    }
+    return false;
+}
+
+bool CFImport::IsChoiceReadable(const platform::SaxAttributes& attributes) const
+{
+    for (const platform::SaxAttribute& attribute : attributes.All()) {
+        if (!attribute.name.uri.empty() || AttributeIdOf(attribute.name.local) != AttributeId::Requires)
+            continue;
+        // A list of prefixes, each of which must name a namespace that this filter reads.
+        const std::u16string_view value = attribute.value;
+        bool any = false;
+        std::size_t pos = 0;
+        while (pos < value.size()) {
+            if (IsXmlSpace(value[pos])) {
+                ++pos;
+                continue;
+            }
+            std::size_t end = pos;
+            while (end < value.size() && !IsXmlSpace(value[end]))
+                ++end;
+            if (!IsReadNamespacePrefix(value.substr(pos, end - pos)))
+                return false;
+            any = true;
+            pos = end;
+        }
+        return any;
+    }
+    return false;
+}
+
+void CFImport::OnMarkupCompatibility(const platform::SaxAttributes& attributes)
+{
+    if (parse_.start == &CFImport::OnAlternateContentChild) {
+        // A branch of alternate content: the first that this filter can read is read in the
+        // place of the whole, by the handler in force where the alternate content stands; the
+        // other branches are skipped with their content.
+        ElementFrame& alternate = parse_.elements.at(static_cast<std::size_t>(parse_.depth - 1));
+        const bool readable = parse_.element == ElementId::Fallback ||
+                              (parse_.element == ElementId::Choice && IsChoiceReadable(attributes));
+        if (readable && !alternate.branchTaken) {
+            alternate.branchTaken = true;
+            PushChildHandler(parse_.handlers.at(static_cast<std::size_t>(parse_.depth - 1)).savedStart);
+        }
+        return;
+    }
+    // Any other element of the namespace is skipped with its content.
+    if (parse_.element == ElementId::AlternateContent)
+        PushChildHandler(&CFImport::OnAlternateContentChild);
+}
+
+void CFImport::OnAlternateContentChild()
+{
+    // Only the branches count, and they are taken before any handler runs.
 }
 
 // ---- Shared dispatch ----

@@ -55,16 +55,15 @@ TEST(SaxDispatch, ReadsThroughContainersAndSkipsWhatIsNotText)
          "<w:p>" + TextRun("a") + "<w:customXml><w:customXmlPr><w:r><w:t>x</w:t></w:r></w:customXmlPr>" +
              TextRun("b") + "</w:customXml></w:p>",
          u"ab\n"},
-        {"tracked insertions and deletions",
-         "<w:p>" + TextRun("kept") + "<w:ins>" + TextRun("inserted") +
-             "</w:ins><w:del><w:r><w:delText>gone</w:delText></w:r>"
-             "</w:del><w:moveTo>" +
-             TextRun("moved") + "</w:moveTo></w:p>",
-         u"kept\n"},
-        {"alternate content, choice and fallback",
+        {"tracked changes read as accepted",
+         "<w:p>" + TextRun("kept ") + "<w:ins>" + TextRun("inserted ") +
+             "</w:ins><w:del><w:r><w:delText>gone</w:delText></w:r></w:del><w:moveFrom>" + TextRun("away") +
+             "</w:moveFrom><w:moveTo>" + TextRun("moved") + "</w:moveTo></w:p>",
+         u"kept inserted moved\n"},
+        {"alternate content whose choice needs a namespace not read",
          "<w:p>" + TextRun("a") + "<mc:AlternateContent><mc:Choice Requires=\"w14\">" + TextRun("c") +
              "</mc:Choice><mc:Fallback>" + TextRun("f") + "</mc:Fallback></mc:AlternateContent></w:p>",
-         u"a\n"},
+         u"af\n"},
         {"WordprocessingML inside an unknown namespace",
          "<w:p>" + TextRun("a") + "<x:wrap xmlns:x=\"urn:unknown\">" + TextRun("hidden") + "</x:wrap></w:p>",
          u"a\n"},

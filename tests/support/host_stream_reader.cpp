@@ -3,6 +3,7 @@
 #include "hoststream/byte_io.h"
 #include "hoststream/document_settings.h"
 #include "hoststream/host_stream.h"
+#include "hoststream/object_records.h"
 #include "hoststream/sections.h"
 #include "hoststream/text_block.h"
 
@@ -146,6 +147,10 @@ Block ReadBlock(std::span<const std::uint8_t> bytes)
     block.strings = reader.Strings();
     block.objectItemCount = reader.ObjectItems().Count();
     block.objectRecordCount = reader.ObjectRecords().Count();
+    for (const auto& entry : reader.ObjectRecords()) {
+        if (entry.head.kind == static_cast<std::uint16_t>(ObjectKind::TextBox))
+            block.textBoxes.push_back(ReadHostStream(entry.payload).MainText());
+    }
     return block;
 }
 

@@ -106,6 +106,8 @@ struct Block
     std::vector<std::u16string> strings;
     std::uint32_t objectItemCount = 0;
     std::uint32_t objectRecordCount = 0;
+    // The main text of the nested stream of each text-box record, in record order.
+    std::vector<std::u16string> textBoxes;
 
     bool Has(BlockFlag flag) const { return HasFlag(flags, flag); }
     // The text without the final mark.

@@ -2,6 +2,7 @@
 // and embedded objects. At the end of its container a drawing either becomes an inline object or
 // stays floating for the layout of the output; a w:object never leaves anything floating.
 #include "frame/links.h"
+#include "frame/text_utils.h"
 #include "import/cf_import.h"
 #include "import/text/value_readers.h"
 #include "platform/system.h"
@@ -14,16 +15,11 @@ namespace {
 
 constexpr std::int32_t kMaxHeaderObjectHeight = 5760;
 
-bool IsBlank(char16_t c)
-{
-    return c == u' ' || c == u'\t' || c == u'\r' || c == u'\n';
-}
-
 std::u16string_view Trim(std::u16string_view s)
 {
-    while (!s.empty() && IsBlank(s.front()))
+    while (!s.empty() && IsXmlSpace(s.front()))
         s.remove_prefix(1);
-    while (!s.empty() && IsBlank(s.back()))
+    while (!s.empty() && IsXmlSpace(s.back()))
         s.remove_suffix(1);
     return s;
 }
@@ -40,16 +36,16 @@ template <typename F> void SplitItems(std::u16string_view value, std::size_t lim
 {
     std::size_t pos = 0;
     for (std::size_t index = 0; index < limit; ++index) {
-        while (pos < value.size() && IsBlank(value[pos]))
+        while (pos < value.size() && IsXmlSpace(value[pos]))
             ++pos;
         if (pos >= value.size())
             return;
         std::size_t end = pos;
-        while (end < value.size() && value[end] != u',' && !IsBlank(value[end]))
+        while (end < value.size() && value[end] != u',' && !IsXmlSpace(value[end]))
             ++end;
         f(index, value.substr(pos, end - pos));
         pos = end;
-        while (pos < value.size() && IsBlank(value[pos]))
+        while (pos < value.size() && IsXmlSpace(value[pos]))
             ++pos;
         if (pos < value.size() && value[pos] == u',')
             ++pos;
@@ -162,7 +158,7 @@ void CFImport::ParseVmlStyle(std::u16string_view style)
 
     std::size_t pos = 0;
     while (pos < style.size()) {
-        while (pos < style.size() && IsBlank(style[pos]))
+        while (pos < style.size() && IsXmlSpace(style[pos]))
             ++pos;
         const std::size_t colon = style.find(u':', pos);
         if (colon == std::u16string_view::npos)
@@ -171,7 +167,7 @@ void CFImport::ParseVmlStyle(std::u16string_view style)
         if (name.empty())
             return;
         pos = colon + 1;
-        while (pos < style.size() && IsBlank(style[pos]))
+        while (pos < style.size() && IsXmlSpace(style[pos]))
             ++pos;
         if (pos >= style.size())
             return;

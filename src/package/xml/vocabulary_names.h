@@ -14,8 +14,11 @@
 
 // Element local names, for every namespace together.
 #define VK15_ELEMENT_NAMES(X) \
+    X(AlternateContent, "AlternateContent") \
     X(Application, "Application") \
+    X(Choice, "Choice") \
     X(Default, "Default") \
+    X(Fallback, "Fallback") \
     X(HyperlinkBase, "HyperlinkBase") \
     X(OLEObject, "OLEObject") \
     X(Override, "Override") \
@@ -245,6 +248,7 @@
     X(proofErr, "proofErr") \
     X(prstClr, "prstClr") \
     X(prstGeom, "prstGeom") \
+    X(ptab, "ptab") \
     X(qFormat, "qFormat") \
     X(r, "r") \
     X(rFonts, "rFonts") \
@@ -258,6 +262,8 @@
     X(result, "result") \
     X(right, "right") \
     X(roundrect, "roundrect") \
+    X(ruby, "ruby") \
+    X(rubyBase, "rubyBase") \
     X(sat, "sat") \
     X(satMod, "satMod") \
     X(satOff, "satOff") \
@@ -360,6 +366,7 @@
     X(ObjectID, "ObjectID") \
     X(PartName, "PartName") \
     X(ProgID, "ProgID") \
+    X(Requires, "Requires") \
     X(ShapeID, "ShapeID") \
     X(Target, "Target") \
     X(TargetMode, "TargetMode") \

@@ -94,7 +94,7 @@ TEST(Runs, ContainersAndTrackedChangesInsideAParagraph)
         RunOf("<w:t>d</w:t>") + "</w:sdtContent></w:sdt>" + "<w:hyperlink>" + RunOf("<w:t>e</w:t>") +
         "</w:hyperlink>" + "<w:proofErr w:type=\"spellStart\"/><w:bookmarkStart w:id=\"0\" w:name=\"m\"/>" +
         RunOf("<w:t>f</w:t>"));
-    EXPECT_EQ(BodyText(body), u"abcdef\n" + std::u16string(1, 0));
+    EXPECT_EQ(BodyText(body), u"ainsertedbcdef\n" + std::u16string(1, 0));
 }
 
 TEST(Runs, SymbolsAreRunsOfTheirOwnInTheSymbolFont)

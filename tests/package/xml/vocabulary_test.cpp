@@ -33,23 +33,21 @@ TEST(VocabularyTest, EveryNameFindsItsOwnId)
 
 TEST(VocabularyTest, IdsArePositionsInCodeUnitOrder)
 {
-    struct Case
-    {
-        std::u16string_view name;
-        int element;
-    };
-    // Upper case sorts before lower case, a name before its own extensions.
-    const Case cases[] = {
-        {u"Application", 0}, {u"Relationship", 6}, {u"Relationships", 7}, {u"b", 26},     {u"bCs", 27},
-        {u"default", 84},    {u"inline", 152},     {u"p", 207},           {u"xfrm", 335},
-    };
-    for (const Case& c : cases)
-        EXPECT_EQ(static_cast<int>(FindElement(c.name)), c.element)
-            << std::string(c.name.begin(), c.name.end());
-    EXPECT_EQ(ElementId::b, static_cast<ElementId>(26));
-    EXPECT_EQ(ElementId::default_, static_cast<ElementId>(84));
+    // Upper case sorts before lower case, a name before its own extensions; the list grows by
+    // insertion, so only the order and the neighbours are pinned, never a number.
+    const std::u16string_view ordered[] = {u"Application", u"Relationship", u"Relationships", u"b",
+                                           u"bCs",         u"default",      u"inline",        u"p"};
+    for (std::size_t i = 0; i + 1 < std::size(ordered); ++i)
+        EXPECT_LT(static_cast<int>(FindElement(ordered[i])), static_cast<int>(FindElement(ordered[i + 1])))
+            << std::string(ordered[i].begin(), ordered[i].end());
+    EXPECT_EQ(static_cast<int>(FindElement(u"Relationships")),
+              static_cast<int>(FindElement(u"Relationship")) + 1);
+    EXPECT_EQ(static_cast<int>(FindElement(u"bCs")), static_cast<int>(FindElement(u"b")) + 1);
+    EXPECT_EQ(static_cast<std::size_t>(FindElement(u"xfrm")), kIdCount<ElementId> - 1);
+    EXPECT_EQ(FindElement(u"b"), ElementId::b);
+    EXPECT_EQ(FindElement(u"default"), ElementId::default_);
     EXPECT_EQ(ElementName(ElementId::pgSz), u"pgSz");
-    EXPECT_EQ(AttributeId::val, static_cast<AttributeId>(226));
+    EXPECT_EQ(FindAttribute(u"val"), AttributeId::val);
     EXPECT_EQ(AttributeName(AttributeId::class_), u"class");
     EXPECT_EQ(FindName<BorderStyle>(u"zigZagStitch"), static_cast<BorderStyle>(190));
     EXPECT_EQ(FindName<OnOffValue>(u"true"), OnOffValue::true_);

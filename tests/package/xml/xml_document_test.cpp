@@ -183,12 +183,16 @@ TEST(XmlDocumentTest, BadIdsAndMissingElementsRaiseGeneral)
 {
     CFXmlDocument document;
     EXPECT_EQ(ErrorCode([&] { document.Root().CreateChild(ElementId::p); }), 9u);
-    EXPECT_EQ(ErrorCode([&] { document.CreateRootNs(static_cast<ElementId>(336), NamespaceId::WordMain); }),
+    EXPECT_EQ(ErrorCode([&] {
+                  document.CreateRootNs(static_cast<ElementId>(kIdCount<ElementId>), NamespaceId::WordMain);
+              }),
               9u);
     CFXmlNode& root = document.CreateRootNs(ElementId::document, NamespaceId::WordMain);
-    EXPECT_EQ(ErrorCode([&] { root.CreateChild(static_cast<ElementId>(336)); }), 9u);
+    EXPECT_EQ(ErrorCode([&] { root.CreateChild(static_cast<ElementId>(kIdCount<ElementId>)); }), 9u);
     EXPECT_EQ(ErrorCode([&] { root.CreateChild(kNoId<ElementId>); }), 9u);
-    EXPECT_EQ(ErrorCode([&] { root.SetAttributeString(static_cast<AttributeId>(235), u"x"); }), 9u);
+    EXPECT_EQ(
+        ErrorCode([&] { root.SetAttributeString(static_cast<AttributeId>(kIdCount<AttributeId>), u"x"); }),
+        9u);
     EXPECT_EQ(ErrorCode([&] { root.CreateChildNs(ElementId::p, static_cast<NamespaceId>(25)); }), 9u);
     EXPECT_EQ(ErrorCode([&] { root.CreateChild(ElementId::xfrm); }), 0u);
 }
