@@ -35,12 +35,6 @@ inline void SetWInt(CFXmlNode& node, AttributeId id, std::int32_t value)
 {
     node.SetAttributeInt(id, NamespacePrefix(NamespaceId::WordMain), value);
 }
-// A number for an attribute of 32 bits, where host values may add up beyond them.
-inline std::int32_t Narrow32(std::int64_t value)
-{
-    return static_cast<std::int32_t>(std::clamp<std::int64_t>(value, INT32_MIN, INT32_MAX));
-}
-
 // A w: attribute of an unsigned measure (twips, or eighths or halves of a point): unsigned host
 // values and their sums as they are, a signed host value that the document cannot show as 0.
 inline void SetWUnsigned(CFXmlNode& node, AttributeId id, std::int64_t value)

@@ -3,9 +3,9 @@
 #include "export/cf_export.h"
 #include "export/drawings/shape_units.h"
 #include "export/xml_writing.h"
+#include "frame/integers.h"
 
 #include <algorithm>
-#include <limits>
 
 namespace {
 
@@ -42,8 +42,7 @@ std::int64_t SizeInEmu(std::int64_t twips)
 // An offset in EMU, which DrawingML keeps in 32 bits.
 std::int64_t OffsetInEmu(std::int64_t twips)
 {
-    return std::clamp<std::int64_t>(TwipsToEmu(twips), std::numeric_limits<std::int32_t>::min(),
-                                    std::numeric_limits<std::int32_t>::max());
+    return ClampToInt32(TwipsToEmu(twips));
 }
 
 // The four distances, in the order the schema lists them.

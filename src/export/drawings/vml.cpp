@@ -4,6 +4,7 @@
 #include "export/drawings/shape_units.h"
 #include "export/run_properties.h"
 #include "export/xml_writing.h"
+#include "frame/integers.h"
 
 #include <algorithm>
 #include <array>
@@ -201,8 +202,8 @@ bool CFExport::WriteOleObject(CFXmlNode& paragraph, ExportObject& record)
     shape.SetAttributeString(AttributeId::id, shapeId);
     shape.SetAttributeString(AttributeId::type, u"#" + std::u16string(kOleShapeTypeId));
     shape.SetAttributeString(AttributeId::style,
-                             MakeVmlStyle(record, Narrow32(box.width), Narrow32(box.height), Narrow32(box.x),
-                                          Narrow32(box.y), false));
+                             MakeVmlStyle(record, ClampToInt32(box.width), ClampToInt32(box.height),
+                                          ClampToInt32(box.x), ClampToInt32(box.y), false));
     if (!head.floating) {
         SetO(shape, AttributeId::ole, u"");
         SetO(shape, AttributeId::allowoverlap, u"f");
@@ -249,8 +250,8 @@ CFXmlNode* CFExport::WriteTextBox(CFXmlNode& paragraph, ExportObject& record, st
         shape.SetAttributeString(AttributeId::stroked, u"f");
     shape.SetAttributeString(AttributeId::strokeweight, DecimalText(TwipsToEmu(lineWidth)));
     shape.SetAttributeString(AttributeId::style,
-                             MakeVmlStyle(record, Narrow32(box.width), Narrow32(box.height), Narrow32(box.x),
-                                          Narrow32(box.y), true));
+                             MakeVmlStyle(record, ClampToInt32(box.width), ClampToInt32(box.height),
+                                          ClampToInt32(box.x), ClampToInt32(box.y), true));
     if (head.pageRelative) {
         CFXmlNode& lock = AddO(shape, ElementId::lock);
         lock.SetAttributeStringNs(AttributeId::ext, NamespaceId::Vml, u"edit");

@@ -6,9 +6,9 @@
 #include "export/run_properties.h"
 #include "export/xml_writing.h"
 #include "frame/error.h"
+#include "frame/integers.h"
 
 #include <algorithm>
-#include <limits>
 #include <numeric>
 
 namespace {
@@ -29,7 +29,7 @@ constexpr CellVerticalAlign kVertAligns[] = {CellVerticalAlign::top, CellVertica
 
 void SetNumber(CFXmlNode& node, AttributeId id, std::int64_t value)
 {
-    SetWInt(node, id, Narrow32(value));
+    SetWInt(node, id, ClampToInt32(value));
 }
 
 // A width element: w:w in twips, then w:type "dxa".
@@ -534,8 +534,8 @@ void CFExport::UpdateCellState()
         std::int32_t margins[kExportCellMarginCount] = {};
         CellMarginsOf(format, margins);
         SetFlag(ExportFlag::InTableCell, true);
-        walk_.cellTextWidth = Narrow32(cell->width - margins[static_cast<int>(ExportCellMargin::Left)] -
-                                       margins[static_cast<int>(ExportCellMargin::Right)]);
+        walk_.cellTextWidth = ClampToInt32(cell->width - margins[static_cast<int>(ExportCellMargin::Left)] -
+                                           margins[static_cast<int>(ExportCellMargin::Right)]);
         return;
     }
     SetFlag(ExportFlag::InTableCell, false);
