@@ -1,6 +1,7 @@
 // The SAX reader over arbitrary bytes. Every event's views are read through, elements must nest,
 // and one reader parses each input three times: whole, stopped by the handler half-way, and whole
-// again, which must repeat the first parse exactly.
+// again, which must repeat the first parse exactly; a recording of the input, replayed whole and
+// stopped half-way, must deliver the same events as those parses.
 #include "fuzz_docx.h"
 
 #include "platform/xml/sax_reader.h"
@@ -113,5 +114,20 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     if (repeated.status != whole.status || again.Result().events != first.Result().events ||
         again.Result().checksum != first.Result().checksum || repeated.byteOffset != whole.byteOffset)
         fuzz::Fail("a reused reader parsed the same input differently");
+
+    platform::SaxRecording recording;
+    const platform::SaxResult recorded = reader.Record(input, recording);
+    CheckingHandler replayed(reader, UINT64_MAX);
+    const platform::SaxResult replay = reader.Replay(recording, replayed);
+    if (recorded.status != whole.status || replay.status != whole.status ||
+        replay.byteOffset != whole.byteOffset || replayed.Result().events != first.Result().events ||
+        replayed.Result().checksum != first.Result().checksum)
+        fuzz::Fail("a replay delivered other events than the parse");
+    CheckingHandler stoppedReplay(reader, first.Result().events / 2 + 1);
+    CheckingHandler stoppedParse(reader, first.Result().events / 2 + 1);
+    const platform::SaxResult halfReplay = reader.Replay(recording, stoppedReplay);
+    const platform::SaxResult halfParse = reader.Parse(input, stoppedParse);
+    if (halfReplay.status != halfParse.status || stoppedReplay.Result().checksum != stoppedParse.Result().checksum)
+        fuzz::Fail("a replay stopped otherwise than the parse");
     return 0;
 }

@@ -48,19 +48,24 @@ bool AttributeCursor::Advance(bool namingDeclarations, std::u16string_view& qual
         return false;
     const platform::SaxAttribute& current = attributes->At(index);
     qualified = current.name.qualified;
+    if (current.name.local.empty() && current.name.uri.empty()) {
+        // A namespace declaration, named only for the walk that asks for them.
+        if (namingDeclarations && qualified.size() > kXmlnsPrefix.size() && qualified.starts_with(kXmlnsPrefix)) {
+            attribute = AttributeId::xmlns;
+            value = current.value;
+        }
+        return true;
+    }
+    const NameIdCache::Ids ids = names != nullptr ? names->Of(current.name) : NameIdCache::Look(current.name);
     if (!current.name.uri.empty()) {
-        ns = namespaces.Find(current.name.uri, current.name.uriId);
+        ns = ids.ns;
         if (ns == kUnknownNamespace)
             unknownUri = current.name.uri;
     }
     if (!current.name.local.empty()) {
-        attribute = AttributeIdOf(current.name.local);
+        attribute = ids.attribute;
         if (attribute != kUnknownAttribute)
             value = current.value;
-    } else if (namingDeclarations && qualified.size() > kXmlnsPrefix.size() &&
-               qualified.starts_with(kXmlnsPrefix)) {
-        attribute = AttributeId::xmlns;
-        value = current.value;
     }
     return true;
 }

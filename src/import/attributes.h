@@ -19,7 +19,8 @@ struct AttributeCursor
     NamespaceId elementNs = kUnboundNamespace;
     std::u16string_view value;      // only for names in the vocabulary and namespace declarations
     std::u16string_view unknownUri; // the attribute's URI when it is not in the table
-    NamespaceCache namespaces;
+    // The ids of the parse's names; the cursor looks names up itself without it.
+    NameIdCache* names = nullptr;
 
     // Binds the cursor to an element's attributes (null for none).
     void Bind(NamespaceId element, const platform::SaxAttributes* list);

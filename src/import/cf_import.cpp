@@ -34,6 +34,7 @@ CFImport::CFImport(platform::MemoryHandle inputHandle, platform::FileHandle inpu
     arguments.versionWord = versionWord;
     arguments.options = static_cast<std::uint8_t*>(options);
     arguments.reserved = reserved;
+    cursor_.names = &parse_.names;
     SetDefaultTabs(kDefaultTabWidth);
 }
 

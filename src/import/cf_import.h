@@ -82,9 +82,14 @@ public:
 
     // Parses one XML document with the installed root handler; returns how it ended.
     PartParse Parse(std::span<const std::uint8_t> xml);
-    // Parses an archive entry; raises ReadFailed when its bytes cannot be had. Each entry is
-    // inflated once: the main part's bytes are kept for both of its passes, and the last other
-    // part's for a second pass over it.
+    // Parses a story part once into `into`, without calling any handler: both passes over it
+    // then replay the same events (raises ReadFailed when its bytes cannot be had).
+    void RecordPart(const Part& part, platform::SaxRecording& into);
+    void Record(std::span<const std::uint8_t> xml, platform::SaxRecording& into);
+    // Delivers a recording's events to the installed root handler, as Parse does the document's.
+    PartParse Replay(const platform::SaxRecording& recording);
+    // Parses an archive entry; raises ReadFailed when its bytes cannot be had. The last entry's
+    // bytes are kept for another parse of it.
     PartParse ParsePart(const Part& part);
     // Returns the parse state to idle after a parse, however it ended (Parse does it itself).
     void ResetAfterParse();
@@ -321,6 +326,8 @@ public:
     // PushHandler(root) and ParsePart, then ResetTextState however the parse ended.
     void ParseWithRoot(const Part& part, ElementHandler root);
     void ParseWithRoot(std::span<const std::uint8_t> xml, ElementHandler root);
+    // The same over a recording; `mainPart`: it holds the main part, which must be well-formed.
+    void ReplayWithRoot(const platform::SaxRecording& recording, ElementHandler root, bool mainPart);
 
     StoryKind CurrentStoryKind() const { return stories_.kind; }
     CFStory& Story() { return *story_; }
@@ -862,8 +869,11 @@ private:
     bool StartElement(const platform::SaxName& name, const platform::SaxAttributes& attributes) override;
     bool EndElement(const platform::SaxName& name) override;
     bool Characters(std::u16string_view text) override;
+    bool WantsCharacters() const override;
     bool IsMainPart(const Part& part) const;
     const std::vector<std::uint8_t>& PartBytes(const Part& part);
+    PartParse Finished(const platform::SaxResult& result);
+    void BeginParse();
 
     void BeginCapture(const platform::SaxName& name);
     void EndCapture(bool complete);
@@ -902,9 +912,7 @@ private:
     CFTableList tables_;
     TablePropsReader tableReader_;
 
-    // The inflated bytes of the main part, and of the last other part parsed.
-    std::string mainPartCacheName_;
-    std::vector<std::uint8_t> mainPartCache_;
+    // The inflated bytes of the last part parsed that is not a story.
     std::string otherPartCacheName_;
     std::vector<std::uint8_t> otherPartCache_;
 };

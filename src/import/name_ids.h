@@ -2,9 +2,11 @@
 #pragma once
 
 #include "package/xml/vocabulary.h"
+#include "platform/xml/sax_reader.h"
 
 #include <cstdint>
 #include <string_view>
+#include <vector>
 
 inline constexpr ElementId kUnknownElement = static_cast<ElementId>(-1);
 inline constexpr NamespaceId kUnknownNamespace = static_cast<NamespaceId>(-1); // a URI not in the table
@@ -35,27 +37,47 @@ inline ContentTypeIndex ContentTypeOf(std::u16string_view mediaType)
     return FindName<ContentTypeIndex>(mediaType);
 }
 
-// The ids of the namespaces a part uses, remembered by the reader's number for each namespace
-// binding, so that a URI is searched for once per binding rather than once per name.
-class NamespaceCache
+// The ids of the names of one parse, by the reader's number for each name, so that a name is
+// searched for once per parse rather than once per occurrence. Cleared when a parse begins.
+class NameIdCache
 {
 public:
-    NamespaceId Find(std::u16string_view uri, std::uint64_t uriId)
+    struct Ids
     {
-        if (uriId == 0)
-            return NamespaceIdOf(uri);
-        Entry& entry = entries_[uriId % kEntries];
-        if (entry.uriId != uriId)
-            entry = {uriId, NamespaceIdOf(uri)};
-        return entry.ns;
+        ElementId element = kUnknownElement;
+        AttributeId attribute = kUnknownAttribute;
+        NamespaceId ns = kNoNamespace; // kNoNamespace when the name has no URI
+        bool known = false;
+    };
+
+    void Clear() { entries_.clear(); }
+
+    const Ids& Of(const platform::SaxName& name)
+    {
+        if (name.nameId == platform::SaxName::kNoSaxName) {
+            scratch_ = Look(name);
+            return scratch_;
+        }
+        if (name.nameId >= entries_.size())
+            entries_.resize(std::size_t{name.nameId} + 1);
+        Ids& ids = entries_[name.nameId];
+        if (!ids.known)
+            ids = Look(name);
+        return ids;
+    }
+
+    // The ids of a name, searched for.
+    static Ids Look(const platform::SaxName& name)
+    {
+        Ids ids;
+        ids.element = ElementIdOf(name.local);
+        ids.attribute = AttributeIdOf(name.local);
+        ids.ns = name.uri.empty() ? kNoNamespace : NamespaceIdOf(name.uri);
+        ids.known = true;
+        return ids;
     }
 
 private:
-    static constexpr std::size_t kEntries = 8;
-    struct Entry
-    {
-        std::uint64_t uriId = 0;
-        NamespaceId ns = kUnknownNamespace;
-    };
-    Entry entries_[kEntries];
+    std::vector<Ids> entries_;
+    Ids scratch_;
 };

@@ -95,7 +95,7 @@ struct ParseState
     NamespaceId ns = kUnknownNamespace;
     std::u16string unknownUri;
 
-    NamespaceCache namespaces;
+    NameIdCache names;
 
     std::vector<HandlerFrame> handlers;
     std::vector<ElementFrame> elements;

@@ -39,7 +39,7 @@ void CFImport::RequireIdle() const
         ThrowGeneralError();
 }
 
-PartParse CFImport::Parse(std::span<const std::uint8_t> xml)
+void CFImport::BeginParse()
 {
     parse_.elementCounter = 0;
     parse_.paragraphCounter = 0;
@@ -49,16 +49,53 @@ PartParse CFImport::Parse(std::span<const std::uint8_t> xml)
     parse_.handled = false;
     if (!parse_.reader)
         parse_.reader = std::make_unique<platform::SaxReader>();
+}
 
-    struct ResetOnExit
-    {
-        CFImport& self;
-        ~ResetOnExit() { self.ResetAfterParse(); }
-    } reset{*this};
-
-    parse_.lastResult = parse_.reader->Parse(xml, *this);
-    parse_.lastParse = ToPartParse(parse_.lastResult.status);
+PartParse CFImport::Finished(const platform::SaxResult& result)
+{
+    parse_.lastResult = result;
+    parse_.lastParse = ToPartParse(result.status);
     return parse_.lastParse;
+}
+
+namespace {
+
+struct ResetOnExit
+{
+    CFImport& self;
+    ~ResetOnExit() { self.ResetAfterParse(); }
+};
+
+} // namespace
+
+PartParse CFImport::Parse(std::span<const std::uint8_t> xml)
+{
+    BeginParse();
+    const ResetOnExit reset{*this};
+    return Finished(parse_.reader->Parse(xml, *this));
+}
+
+PartParse CFImport::Replay(const platform::SaxRecording& recording)
+{
+    BeginParse();
+    const ResetOnExit reset{*this};
+    return Finished(parse_.reader->Replay(recording, *this));
+}
+
+void CFImport::Record(std::span<const std::uint8_t> xml, platform::SaxRecording& into)
+{
+    if (!parse_.reader)
+        parse_.reader = std::make_unique<platform::SaxReader>();
+    parse_.reader->Record(xml, into);
+}
+
+void CFImport::RecordPart(const Part& part, platform::SaxRecording& into)
+{
+    // The bytes are needed only while they are recorded.
+    std::vector<std::uint8_t> bytes;
+    if (part.GetData(bytes) != ZipStatus::Ok)
+        ThrowFilterError(FilterResult::ReadFailed);
+    Record(bytes, into);
 }
 
 void CFImport::ResetAfterParse()
@@ -89,30 +126,20 @@ bool CFImport::IsMainPart(const Part& part) const
 
 const std::vector<std::uint8_t>& CFImport::PartBytes(const Part& part)
 {
-    const bool isMain = IsMainPart(part);
-    std::string& cachedName = isMain ? mainPartCacheName_ : otherPartCacheName_;
-    std::vector<std::uint8_t>& cache = isMain ? mainPartCache_ : otherPartCache_;
-    if (cachedName != part.Name() || cache.empty()) {
-        cachedName.clear();
-        if (part.GetData(cache) != ZipStatus::Ok)
+    if (otherPartCacheName_ != part.Name() || otherPartCache_.empty()) {
+        otherPartCacheName_.clear();
+        if (part.GetData(otherPartCache_) != ZipStatus::Ok)
             ThrowFilterError(FilterResult::ReadFailed);
-        cachedName = part.Name();
+        otherPartCacheName_ = part.Name();
     }
-    return cache;
+    return otherPartCache_;
 }
 
 PartParse CFImport::ParsePart(const Part& part)
 {
-    const bool isMain = IsMainPart(part);
-    const bool lastPassOverMain = isMain && parse_.phase == ImportPhase::MainPass;
     const PartParse result = Parse(PartBytes(part));
-    if (lastPassOverMain) {
-        // Both passes over the main part are done: its bytes are not needed again.
-        mainPartCache_ = {};
-        mainPartCacheName_.clear();
-    }
     // The main document must be whole: a damaged one would lose the rest of its text.
-    if (isMain && result == PartParse::XmlError)
+    if (IsMainPart(part) && result == PartParse::XmlError)
         ThrowFilterError(FilterResult::BadInput);
     return result;
 }
@@ -157,6 +184,7 @@ void CFImport::StartDocument()
 {
     parse_.depth = 0;
     parse_.skipDepth = 0;
+    parse_.names.Clear();
 }
 
 void CFImport::EndDocument()
@@ -192,14 +220,12 @@ bool CFImport::StartElement(const platform::SaxName& name, const platform::SaxAt
         parse_.handlers.resize(depth + kStackGrowth);
     }
 
-    parse_.element = ElementIdOf(name.local);
-    parse_.ns = kNoNamespace;
+    const NameIdCache::Ids& ids = parse_.names.Of(name);
+    parse_.element = ids.element;
+    parse_.ns = ids.ns;
     parse_.unknownUri.clear();
-    if (!name.uri.empty()) {
-        parse_.ns = parse_.namespaces.Find(name.uri, name.uriId);
-        if (parse_.ns == kUnknownNamespace)
-            parse_.unknownUri.assign(name.uri);
-    }
+    if (parse_.ns == kUnknownNamespace)
+        parse_.unknownUri.assign(name.uri);
     ElementFrame& frame = parse_.elements[depth];
     frame.element = parse_.element;
     frame.ns = parse_.ns;
@@ -268,6 +294,12 @@ bool CFImport::EndElement(const platform::SaxName& name)
     }
     --parse_.depth;
     return true;
+}
+
+bool CFImport::WantsCharacters() const
+{
+    // Character data that neither a capture nor a text handler keeps is never converted.
+    return capture_.running ? capture_.target != nullptr : parse_.text != nullptr;
 }
 
 bool CFImport::Characters(std::u16string_view text)

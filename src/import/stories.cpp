@@ -110,7 +110,11 @@ void CFImport::ReadMainDocument(ImportPhase pass)
     Part part;
     if (!archive_.GetPart(MainPartName(), part))
         ThrowGeneralError();
-    ParseWithRoot(part, &CFImport::OnDocumentRoot);
+    if (pass == ImportPhase::Prepass || stories_.mainPart.Empty())
+        RecordPart(part, stories_.mainPart);
+    ReplayWithRoot(stories_.mainPart, &CFImport::OnDocumentRoot, true);
+    if (pass == ImportPhase::MainPass)
+        stories_.mainPart.Clear();
     if (!parse_.rootAccepted || !parse_.bodySeen)
         ThrowFilterError(FilterResult::BadInput);
     if (pass == ImportPhase::MainPass) {
@@ -144,6 +148,15 @@ void CFImport::ParseWithRoot(std::span<const std::uint8_t> xml, ElementHandler r
     PushHandler(root, nullptr);
     const ResetTextOnExit reset{*this};
     Parse(xml);
+}
+
+void CFImport::ReplayWithRoot(const platform::SaxRecording& recording, ElementHandler root, bool mainPart)
+{
+    PushHandler(root, nullptr);
+    const ResetTextOnExit reset{*this};
+    // The main document must be whole: a damaged one would lose the rest of its text.
+    if (Replay(recording) == PartParse::XmlError && mainPart)
+        ThrowFilterError(FilterResult::BadInput);
 }
 
 void CFImport::OnDocumentRoot()
@@ -314,11 +327,14 @@ void CFImport::ReadHeaderFooterPart(SectionSlot slot, const std::u16string& name
     stories_.slot = slot;
     prescan_.Clear();
     SetPhase(ImportPhase::Prepass);
-    ParseWithRoot(part, &CFImport::OnHeaderFooterRoot);
+    platform::SaxRecording recording;
+    RecordPart(part, recording);
+    const bool mainPart = IsMainPart(part);
+    ReplayWithRoot(recording, &CFImport::OnHeaderFooterRoot, mainPart);
     if (!parse_.rootAccepted)
         return;
     SetPhase(ImportPhase::MainPass);
-    ParseWithRoot(part, &CFImport::OnHeaderFooterRoot);
+    ReplayWithRoot(recording, &CFImport::OnHeaderFooterRoot, mainPart);
     if (Story().Length() != 0)
         FinishStory(false);
 }
@@ -391,7 +407,7 @@ void CFImport::ReadTextBox(std::uint32_t index)
     const bool read = object.Has(DrawingFlag::TextBoxContent) && !object.Has(DrawingFlag::Ignored);
     // The content is read once: taken out of the record, which the text box's own drawings may
     // move as they join the list.
-    const std::string xml = std::move(object.textBox.xml);
+    std::string xml = std::move(object.textBox.xml);
     object.textBox = CapturedText{};
     object.Clear(DrawingFlag::TextBoxContent);
     if (!read)
@@ -404,12 +420,14 @@ void CFImport::ReadTextBox(std::uint32_t index)
     drawings_.current = index;
     drawings_.textBoxOwner = index;
     TextWidth();
-    const std::span<const std::uint8_t> bytes(reinterpret_cast<const std::uint8_t*>(xml.data()), xml.size());
+    platform::SaxRecording recording;
+    Record({reinterpret_cast<const std::uint8_t*>(xml.data()), xml.size()}, recording);
+    xml = std::string();
     prescan_.Clear();
     SetPhase(ImportPhase::Prepass);
-    ParseWithRoot(bytes, &CFImport::OnTextBoxRoot);
+    ReplayWithRoot(recording, &CFImport::OnTextBoxRoot, false);
     SetPhase(ImportPhase::MainPass);
-    ParseWithRoot(bytes, &CFImport::OnTextBoxRoot);
+    ReplayWithRoot(recording, &CFImport::OnTextBoxRoot, false);
     drawings_.current = index;
     if (Story().Length() != 0)
         FinishStory(false);

@@ -8,6 +8,7 @@
 #include "import/package_state.h"
 #include "import/section_records.h"
 #include "import/text/value_readers.h"
+#include "platform/xml/sax_reader.h"
 
 #include <cstddef>
 #include <cstdint>
@@ -60,4 +61,6 @@ struct StoryState
     FirstIndexMap partHolders[kSectionSlotCount];
     std::uint16_t blockFlags =
         BlockFlag::CharFormatExtensions | BlockFlag::RunExtensions | BlockFlag::ParagraphExtensions;
+    // The main part's events, from its pre-pass to the end of its main pass.
+    platform::SaxRecording mainPart;
 };

@@ -223,3 +223,110 @@ TEST(SaxReader, AReboundPrefixResolvesToTheBindingInScope)
     };
     EXPECT_EQ(recorder.events, expected);
 }
+
+TEST(SaxReader, AReplayDeliversWhatTheParseDelivered)
+{
+    const std::string cases[] = {
+        R"(<w:document xmlns:w="urn:w" xmlns="urn:d" a="1" w:b="2">)"
+        R"(<plain xmlns:x="urn:x"><x:leaf x:v="&lt;&#xE9;"/></plain>text<w:t xml:space="preserve"> a </w:t></w:document>)",
+        R"(<a:r xmlns:a="urn:1"><a:x xmlns:a="urn:2"><a:y/></a:x><a:z/><q xmlns=""/></a:r>)",
+        "<r><t>kept</t><t>cut",                        // an XML error after character data
+        "<!DOCTYPE r [<!ENTITY a \"x\">]><r>&a;</r>", // refused
+        "<r>one<![CDATA[two]]>&amp;three\r\n</r>",
+        "",
+    };
+    for (const std::string& xml : cases) {
+        SCOPED_TRACE(xml);
+        SaxReader reader;
+        Recorder parsed(&reader);
+        const SaxResult direct = reader.Parse(Bytes(xml), parsed);
+
+        platform::SaxRecording recording;
+        const SaxResult recorded = reader.Record(Bytes(xml), recording);
+        EXPECT_EQ(recorded.status, direct.status);
+        EXPECT_EQ(recording.Result().byteOffset, direct.byteOffset);
+        for (int pass = 0; pass < 2; ++pass) {
+            Recorder replayed(&reader);
+            const SaxResult again = reader.Replay(recording, replayed);
+            EXPECT_EQ(again.status, direct.status);
+            EXPECT_EQ(again.line, direct.line);
+            EXPECT_EQ(again.column, direct.column);
+            EXPECT_EQ(std::string(again.message), std::string(direct.message));
+            EXPECT_EQ(replayed.events, parsed.events);
+            EXPECT_EQ(replayed.scopes, parsed.scopes);
+        }
+    }
+}
+
+TEST(SaxReader, AReplayStopsWhereItsHandlerAsksAndNumbersNamesAsTheParseDid)
+{
+    const std::string xml = R"(<w:r xmlns:w="urn:w"><w:a w:v="1"/><w:b/><w:a/></w:r>)";
+    SaxReader reader;
+    platform::SaxRecording recording;
+    ASSERT_EQ(reader.Record(Bytes(xml), recording).status, SaxStatus::Complete);
+
+    Recorder stopping;
+    stopping.stopAtStart = 2;
+    EXPECT_EQ(reader.Replay(recording, stopping).status, SaxStatus::Stopped);
+    const std::vector<std::string> expected = {"begin", "<w:r {urn:w}r xmlns:w[|]=urn:w", "<w:a {urn:w}a w:v[urn:w|v]=1",
+                                               ">w:a", "<w:b {urn:w}b"};
+    EXPECT_EQ(stopping.events, expected);
+
+    // The same name has the same number in a parse and in every replay; the attribute w:v is a
+    // name of its own.
+    struct Numbers : platform::SaxHandler
+    {
+        std::vector<std::uint32_t> ids;
+        bool StartElement(const SaxName& name, const SaxAttributes& attributes) override
+        {
+            ids.push_back(name.nameId);
+            for (const auto& a : attributes.All())
+                ids.push_back(a.name.nameId);
+            return true;
+        }
+        bool EndElement(const SaxName& name) override
+        {
+            ids.push_back(name.nameId);
+            return true;
+        }
+        bool Characters(std::u16string_view) override { return true; }
+    };
+    Numbers parsed;
+    Numbers replayed;
+    reader.Parse(Bytes(xml), parsed);
+    reader.Replay(recording, replayed);
+    constexpr std::uint32_t kDecl = SaxName::kNoSaxName;
+    const std::vector<std::uint32_t> ids = {0, kDecl, 1, 2, 1, 3, 3, 1, 1, 0};
+    EXPECT_EQ(parsed.ids, ids);
+    EXPECT_EQ(replayed.ids, ids);
+}
+
+TEST(SaxReader, CharacterDataThatNoHandlerWantsIsPassedOver)
+{
+    struct Choosy : Recorder
+    {
+        bool wanting = false;
+        bool WantsCharacters() const override { return wanting; }
+        bool StartElement(const SaxName& name, const SaxAttributes& attributes) override
+        {
+            wanting = name.local == u"t";
+            return Recorder::StartElement(name, attributes);
+        }
+        bool EndElement(const SaxName& name) override
+        {
+            wanting = false;
+            return Recorder::EndElement(name);
+        }
+    };
+    const std::string xml = "<r>\n  <t>kept</t>\n  <u>dropped</u>\n</r>";
+    SaxReader reader;
+    platform::SaxRecording recording;
+    reader.Record(Bytes(xml), recording);
+    Choosy parsed;
+    Choosy replayed;
+    reader.Parse(Bytes(xml), parsed);
+    reader.Replay(recording, replayed);
+    const std::vector<std::string> expected = {"begin", "<r {}r", "<t {}t", "'kept'", ">t", "<u {}u", ">u", ">r", "end"};
+    EXPECT_EQ(parsed.events, expected);
+    EXPECT_EQ(replayed.events, expected);
+}

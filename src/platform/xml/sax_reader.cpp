@@ -24,57 +24,76 @@ constexpr std::size_t kMaxChunk = std::size_t{1} << 30;
 
 constexpr char kDoctypeRefused[] = "document type declarations are not accepted";
 
-// A growing buffer of UTF-16 units that is filled without first being initialised; it keeps its
-// storage from one element to the next.
-class UnitArena
+constexpr std::uint32_t kNone = UINT32_MAX;
+
+// UTF-8 that the parser has already checked, as UTF-16; never more units than bytes. Returns the
+// units written.
+std::size_t Utf8ToUtf16(const char* text, std::size_t length, char16_t* out)
+{
+    char16_t* write = out;
+    const auto* in = reinterpret_cast<const unsigned char*>(text);
+    const auto* end = in + length;
+    while (in < end) {
+        const unsigned lead = *in++;
+        if (lead < 0x80) {
+            *write++ = static_cast<char16_t>(lead);
+            continue;
+        }
+        const int trail = lead >= 0xF0 ? 3 : lead >= 0xE0 ? 2 : 1;
+        unsigned code = lead & (0x3Fu >> trail);
+        for (int i = 0; i < trail && in < end; ++i)
+            code = (code << 6) | (*in++ & 0x3Fu);
+        if (code >= 0x10000) {
+            code -= 0x10000;
+            *write++ = static_cast<char16_t>(0xD800 + (code >> 10));
+            *write++ = static_cast<char16_t>(0xDC00 + (code & 0x3FF));
+        } else {
+            *write++ = static_cast<char16_t>(code);
+        }
+    }
+    return static_cast<std::size_t>(write - out);
+}
+
+// A growing buffer of units that is filled without first being initialised; it keeps its
+// storage when cleared.
+template <typename Unit> class Arena
 {
 public:
     std::size_t Size() const { return size_; }
-    const char16_t* Data() const { return data_.get(); }
+    std::size_t Capacity() const { return capacity_; }
+    const Unit* Data() const { return data_.get(); }
     bool Empty() const { return size_ == 0; }
     void Clear() { size_ = 0; }
-    void Truncate(std::size_t size) { size_ = std::min(size_, size); }
+    void Release()
+    {
+        data_.reset();
+        size_ = 0;
+        capacity_ = 0;
+    }
 
-    void Append(const char16_t* units, std::size_t count)
+    void Append(const Unit* units, std::size_t count)
     {
         Reserve(count);
         std::copy(units, units + count, data_.get() + size_);
         size_ += count;
     }
-    void Append(char16_t unit) { Append(&unit, 1); }
-    void AppendAscii(std::string_view ascii)
+    void Append(Unit unit)
     {
-        Reserve(ascii.size());
-        std::copy(ascii.begin(), ascii.end(), data_.get() + size_);
-        size_ += ascii.size();
+        Reserve(1);
+        data_[size_++] = unit;
     }
-    // UTF-8 that the parser has already checked; returns the units written.
+    // Room for `count` more units at the end, to be filled and then kept with Commit.
+    Unit* Room(std::size_t count)
+    {
+        Reserve(count);
+        return data_.get() + size_;
+    }
+    void Commit(std::size_t count) { size_ += count; }
+
+    // UTF-8 as UTF-16 (for an arena of char16_t); returns the units written.
     std::size_t AppendUtf8(const char* text, std::size_t length)
     {
-        Reserve(length); // never more units than bytes
-        char16_t* const start = data_.get() + size_;
-        char16_t* write = start;
-        const auto* in = reinterpret_cast<const unsigned char*>(text);
-        const auto* end = in + length;
-        while (in < end) {
-            const unsigned lead = *in++;
-            if (lead < 0x80) {
-                *write++ = static_cast<char16_t>(lead);
-                continue;
-            }
-            const int trail = lead >= 0xF0 ? 3 : lead >= 0xE0 ? 2 : 1;
-            unsigned code = lead & (0x3Fu >> trail);
-            for (int i = 0; i < trail && in < end; ++i)
-                code = (code << 6) | (*in++ & 0x3Fu);
-            if (code >= 0x10000) {
-                code -= 0x10000;
-                *write++ = static_cast<char16_t>(0xD800 + (code >> 10));
-                *write++ = static_cast<char16_t>(0xDC00 + (code & 0x3FF));
-            } else {
-                *write++ = static_cast<char16_t>(code);
-            }
-        }
-        const auto written = static_cast<std::size_t>(write - start);
+        const std::size_t written = Utf8ToUtf16(text, length, Room(length));
         size_ += written;
         return written;
     }
@@ -85,13 +104,13 @@ private:
         if (capacity_ - size_ >= more)
             return;
         const std::size_t capacity = std::max({size_ + more, capacity_ * 2, std::size_t{256}});
-        std::unique_ptr<char16_t[]> grown(new char16_t[capacity]);
+        std::unique_ptr<Unit[]> grown(new Unit[capacity]);
         std::copy(data_.get(), data_.get() + size_, grown.get());
         data_ = std::move(grown);
         capacity_ = capacity;
     }
 
-    std::unique_ptr<char16_t[]> data_;
+    std::unique_ptr<Unit[]> data_;
     std::size_t size_ = 0;
     std::size_t capacity_ = 0;
 };
@@ -103,29 +122,272 @@ struct Slice
     std::size_t length = 0;
 };
 
-constexpr std::size_t kNoBinding = static_cast<std::size_t>(-1);
-
-struct NameSlices
+// What a recording holds, one byte of kind and then its numbers (unsigned LEB128):
+enum class Event : std::uint8_t
 {
-    Slice uri;                        // in the names arena, when `binding` is kNoBinding
-    std::size_t binding = kNoBinding; // else the binding whose URI it is
-    Slice local;
-    Slice qualified;
+    BeginNamespace = 1, // binding number; the binding's declaration belongs to the next start
+    EndNamespace = 2,   // ends the innermost binding in scope
+    Start = 3,          // name number, attribute count, then for each: name number, value length
+    End = 4,            // ends the innermost open element
+    Text = 5,           // length in bytes, then the UTF-8 bytes
 };
 
-struct AttributeSlices
-{
-    NameSlices name;
-    Slice value;
-};
-
-struct Binding
+struct RecordedBinding
 {
     Slice prefix;
     Slice uri;
-    std::size_t shadowed = kNoBinding; // the binding of the same prefix that this one hides
-    std::size_t uriBytes = 0;          // the URI's length in UTF-8
-    std::uint64_t serial = 0;
+    Slice declaration;        // xmlns or xmlns:prefix
+    std::uint64_t serial = 0; // 0 for a URI that no declaration in scope gave
+};
+
+struct RecordedName
+{
+    std::uint32_t binding = kNone; // whose URI the name has; kNone: no namespace
+    Slice local;                   // a piece of the qualified name
+    Slice qualified;
+};
+
+std::u16string_view View(const Arena<char16_t>& arena, Slice slice)
+{
+    return {arena.Data() + slice.offset, slice.length};
+}
+
+} // namespace
+
+struct SaxRecordingLog
+{
+    std::vector<std::uint8_t> events;
+    Arena<char16_t> values; // the attribute values, in the order of the events
+    Arena<char16_t> nameChars;
+    Arena<char16_t> bindingChars;
+    std::vector<RecordedName> names;
+    std::vector<RecordedBinding> bindings;
+    SaxResult result;
+    // The last event is character data delivered after the parse had ended.
+    bool closingText = false;
+
+    void Clear()
+    {
+        closingText = false;
+        events.clear();
+        values.Clear();
+        nameChars.Clear();
+        bindingChars.Clear();
+        names.clear();
+        bindings.clear();
+        result = SaxResult{};
+    }
+
+    std::size_t MemorySize() const
+    {
+        return events.capacity() + 2 * (values.Capacity() + nameChars.Capacity() + bindingChars.Capacity()) +
+               names.capacity() * sizeof(RecordedName) + bindings.capacity() * sizeof(RecordedBinding);
+    }
+
+    void PutNumber(std::uint64_t value)
+    {
+        while (value >= 0x80) {
+            events.push_back(static_cast<std::uint8_t>(value | 0x80));
+            value >>= 7;
+        }
+        events.push_back(static_cast<std::uint8_t>(value));
+    }
+    void Put(Event event) { events.push_back(static_cast<std::uint8_t>(event)); }
+
+    SaxName Name(std::uint32_t id) const
+    {
+        const RecordedName& name = names[id];
+        SaxName out{{}, View(nameChars, name.local), View(nameChars, name.qualified)};
+        out.nameId = id;
+        if (name.binding != kNone) {
+            const RecordedBinding& binding = bindings[name.binding];
+            out.uri = View(bindingChars, binding.uri);
+            out.uriId = binding.serial;
+        }
+        return out;
+    }
+};
+
+SaxRecording::SaxRecording() = default;
+SaxRecording::~SaxRecording() = default;
+SaxRecording::SaxRecording(SaxRecording&&) noexcept = default;
+SaxRecording& SaxRecording::operator=(SaxRecording&&) noexcept = default;
+
+bool SaxRecording::Empty() const
+{
+    return !log_ || log_->events.empty();
+}
+
+void SaxRecording::Clear()
+{
+    log_.reset();
+}
+
+std::size_t SaxRecording::MemorySize() const
+{
+    return log_ ? log_->MemorySize() : 0;
+}
+
+const SaxResult& SaxRecording::Result() const
+{
+    static const SaxResult kNothing;
+    return log_ ? log_->result : kNothing;
+}
+
+namespace {
+
+using Log = SaxRecordingLog;
+
+// Delivers the events of a log to a handler, and knows the bindings in scope while it does.
+class Player
+{
+public:
+    void Begin(const Log* log)
+    {
+        log_ = log;
+        position_ = 0;
+        valuePosition_ = 0;
+        scope_.clear();
+        pendingDeclarations_ = 0;
+        open_.clear();
+        viewsStale_ = true;
+    }
+    void End() { log_ = nullptr; }
+    bool AtEnd() const { return log_ == nullptr || position_ == log_->events.size(); }
+    // The log was emptied of its delivered events (a parse that delivers as it goes).
+    void Rewind()
+    {
+        position_ = 0;
+        valuePosition_ = 0;
+    }
+
+    // Delivers the events from the last one delivered to the end of the log; false when the
+    // handler asked to stop.
+    bool Run(SaxHandler& handler)
+    {
+        const std::vector<std::uint8_t>& events = log_->events;
+        while (position_ < events.size()) {
+            switch (static_cast<Event>(events[position_++])) {
+            case Event::BeginNamespace:
+                scope_.push_back(static_cast<std::uint32_t>(Number()));
+                ++pendingDeclarations_;
+                viewsStale_ = true;
+                break;
+            case Event::EndNamespace:
+                if (!scope_.empty())
+                    scope_.pop_back();
+                pendingDeclarations_ = std::min(pendingDeclarations_, scope_.size());
+                viewsStale_ = true;
+                break;
+            case Event::Start:
+                if (!Start(handler))
+                    return false;
+                break;
+            case Event::End: {
+                const std::uint32_t name = open_.back();
+                open_.pop_back();
+                if (!handler.EndElement(log_->Name(name)))
+                    return false;
+                break;
+            }
+            case Event::Text: {
+                const auto length = static_cast<std::size_t>(Number());
+                const char* bytes = reinterpret_cast<const char*>(events.data() + position_);
+                position_ += length;
+                if (!handler.WantsCharacters())
+                    break;
+                const std::size_t units = Utf8ToUtf16(bytes, length, text_.Room(length));
+                if (!handler.Characters({text_.Data(), units}))
+                    return false;
+                break;
+            }
+            }
+        }
+        return true;
+    }
+
+    std::span<const SaxNamespace> InScope() const
+    {
+        // A binding made while parsing may have moved the characters of the others.
+        if (viewsStale_ || (log_ != nullptr && viewsBase_ != log_->bindingChars.Data())) {
+            views_.clear();
+            viewsBase_ = log_ != nullptr ? log_->bindingChars.Data() : nullptr;
+            if (log_ != nullptr) {
+                for (const std::uint32_t index : scope_) {
+                    const RecordedBinding& binding = log_->bindings[index];
+                    views_.push_back({View(log_->bindingChars, binding.prefix), View(log_->bindingChars, binding.uri)});
+                }
+            }
+            viewsStale_ = false;
+        }
+        return views_;
+    }
+
+    bool Find(std::u16string_view prefix, std::u16string_view& uri) const
+    {
+        if (log_ == nullptr)
+            return false;
+        for (auto it = scope_.rbegin(); it != scope_.rend(); ++it) {
+            const RecordedBinding& binding = log_->bindings[*it];
+            if (View(log_->bindingChars, binding.prefix) == prefix) {
+                uri = View(log_->bindingChars, binding.uri);
+                return true;
+            }
+        }
+        return false;
+    }
+
+private:
+    std::uint64_t Number()
+    {
+        const std::vector<std::uint8_t>& events = log_->events;
+        std::uint64_t value = 0;
+        for (int shift = 0;; shift += 7) {
+            const std::uint8_t byte = events[position_++];
+            value |= std::uint64_t{byte & 0x7Fu} << shift;
+            if ((byte & 0x80) == 0)
+                return value;
+        }
+    }
+
+    bool Start(SaxHandler& handler)
+    {
+        const auto name = static_cast<std::uint32_t>(Number());
+        const auto count = static_cast<std::size_t>(Number());
+        attributes_.clear();
+        // The element's own declarations come first, as the bindings that began just before it.
+        for (std::size_t i = scope_.size() - pendingDeclarations_; i < scope_.size(); ++i) {
+            const RecordedBinding& binding = log_->bindings[scope_[i]];
+            SaxAttribute declaration;
+            declaration.name.qualified = View(log_->bindingChars, binding.declaration);
+            declaration.name.local = declaration.name.qualified.substr(0, 0);
+            declaration.value = View(log_->bindingChars, binding.uri);
+            attributes_.push_back(declaration);
+        }
+        pendingDeclarations_ = 0;
+        for (std::size_t i = 0; i < count; ++i) {
+            SaxAttribute attribute;
+            attribute.name = log_->Name(static_cast<std::uint32_t>(Number()));
+            const auto length = static_cast<std::size_t>(Number());
+            attribute.value = {log_->values.Data() + valuePosition_, length};
+            valuePosition_ += length;
+            attributes_.push_back(attribute);
+        }
+        open_.push_back(name);
+        return handler.StartElement(log_->Name(name), SaxAttributes(attributes_));
+    }
+
+    const Log* log_ = nullptr;
+    std::size_t position_ = 0;
+    std::size_t valuePosition_ = 0;
+    std::vector<std::uint32_t> scope_;   // bindings in scope, outermost first
+    std::size_t pendingDeclarations_ = 0; // the last ones, which the next start declares
+    std::vector<std::uint32_t> open_;    // names of the open elements
+    std::vector<SaxAttribute> attributes_;
+    Arena<char16_t> text_;
+    mutable std::vector<SaxNamespace> views_;
+    mutable bool viewsStale_ = true;
+    mutable const char16_t* viewsBase_ = nullptr;
 };
 
 // Hashes UTF-8 keys without making a string of a view.
@@ -135,41 +397,71 @@ struct BytesHash
     std::size_t operator()(std::string_view bytes) const { return std::hash<std::string_view>{}(bytes); }
 };
 
+// What the writer of a log knows of a binding beyond what the log keeps.
+struct BindingLink
+{
+    std::uint32_t shadowed = kNone; // the binding of the same prefix that this one hides
+    std::size_t uriBytes = 0;       // the URI's length in UTF-8
+};
+
+// The key of a name: its binding and its local name in UTF-8.
+struct NameKey
+{
+    std::uint32_t binding = kNone;
+    std::uint32_t hash = 0;
+    std::size_t offset = 0; // in the key bytes
+    std::size_t length = 0;
+};
+
+std::uint32_t HashName(std::uint32_t binding, const char* local, std::size_t length)
+{
+    std::uint32_t hash = 2166136261u ^ (binding * 0x9E3779B1u);
+    for (std::size_t i = 0; i < length; ++i)
+        hash = (hash ^ static_cast<unsigned char>(local[i])) * 16777619u;
+    return hash;
+}
+
 } // namespace
 
 struct SaxReader::Impl
 {
     XML_Parser parser = nullptr;
-    SaxHandler* handler = nullptr;
-    bool stopped = false; // no event reaches the handler any more
+    SaxHandler* handler = nullptr; // null while recording
+    bool stopped = false;          // no event reaches the handler any more
     bool stoppedByHandler = false;
     bool doctypeRefused = false;
     std::exception_ptr failure; // raised by a handler, raised again once the parser has returned
 
-    // The current element's names and attributes.
-    UnitArena names;
-    std::vector<AttributeSlices> attributeSlices;
-    std::vector<SaxAttribute> attributes;
+    // The log being written: the caller's recording, or the reader's own, which a parse that
+    // delivers as it goes empties of its events after each delivery.
+    Log* log = nullptr;
+    Log ownLog;
+    Player player;
+    bool playing = false; // the player serves the bindings in scope
 
-    // Character data not yet delivered.
-    UnitArena text;
+    // Character data not yet in the log.
+    std::string text;
 
-    // Namespace bindings in scope; bindings from firstPendingBinding on belong to the element
-    // that is about to start.
-    UnitArena bindingChars;
-    std::vector<Binding> bindings;
-    std::uint64_t nextSerial = 1; // never reused in the reader's life
-    // For each prefix (UTF-8) that has been declared, its innermost binding in scope, or
-    // kNoBinding; entries stay once made, so that declaring a prefix again allocates nothing.
-    std::unordered_map<std::string, std::size_t, BytesHash, std::equal_to<>> innermost;
-    mutable std::string prefixScratch;
-    std::size_t firstPendingBinding = 0;
-    mutable std::vector<SaxNamespace> bindingViews;
-    mutable bool bindingViewsStale = true;
+    // Namespace bindings: per binding of the log, what the writer needs; the bindings in scope;
+    // for each prefix (UTF-8) that has been declared, its innermost binding in scope, or kNone.
+    // Entries of `innermost` stay once made, so that declaring a prefix again allocates nothing.
+    std::vector<BindingLink> links;
+    std::vector<std::uint32_t> openBindings;
+    std::unordered_map<std::string, std::uint32_t, BytesHash, std::equal_to<>> innermost;
+    // Bindings made for a URI that no declaration in scope gave (the xml prefix's), by prefix and
+    // URI.
+    std::unordered_map<std::string, std::uint32_t, BytesHash, std::equal_to<>> undeclared;
+    std::string undeclaredKey;
     // The last prefix that FindBinding looked up, and its innermost binding.
-    mutable std::string lastPrefix;
-    mutable std::size_t lastInnermost = kNoBinding;
-    mutable bool lastPrefixValid = false;
+    std::string lastPrefix;
+    std::uint32_t lastInnermost = kNone;
+    bool lastPrefixValid = false;
+
+    // The names of the log, found again by their key: an open-addressing table of name
+    // numbers + 1.
+    std::vector<NameKey> keys;
+    std::string keyBytes;
+    std::vector<std::uint32_t> slots;
 
     Impl()
     {
@@ -180,76 +472,115 @@ struct SaxReader::Impl
     }
     ~Impl() { XML_ParserFree(parser); }
 
-    static std::u16string_view View(const UnitArena& arena, Slice slice)
-    {
-        return {arena.Data() + slice.offset, slice.length};
-    }
-
-    static Slice Append(UnitArena& arena, const char* utf8, std::size_t length)
-    {
-        const std::size_t offset = arena.Size();
-        return {offset, arena.AppendUtf8(utf8, length)};
-    }
-
     // The binding that the parser resolved a prefixed (or, with an empty prefix, unprefixed)
-    // name with: the innermost one of that prefix. Its URI is handed out as it stands, so that
-    // it is not converted again for every name.
-    std::size_t FindBinding(std::string_view prefix, std::size_t uriBytes) const
+    // name with: the innermost one of that prefix.
+    std::uint32_t FindBinding(std::string_view prefix, std::size_t uriBytes)
     {
         // Nearly every name of a part has the prefix of the name before, so the last answer is
         // kept until the bindings change.
         if (!lastPrefixValid || lastPrefix != prefix) {
             const auto found = innermost.find(prefix);
-            lastInnermost = found == innermost.end() ? kNoBinding : found->second;
+            lastInnermost = found == innermost.end() ? kNone : found->second;
             lastPrefix.assign(prefix);
             lastPrefixValid = true;
         }
-        if (lastInnermost == kNoBinding)
-            return kNoBinding;
-        return bindings[lastInnermost].uriBytes == uriBytes ? lastInnermost : kNoBinding;
+        if (lastInnermost == kNone)
+            return kNone;
+        return links[lastInnermost].uriBytes == uriBytes ? lastInnermost : kNone;
     }
 
-    // Splits a reported name (uri SEP local SEP prefix, uri SEP local, or local) into the arena,
-    // writing prefix:local contiguously so that the local name is a piece of the qualified one.
-    NameSlices AppendName(const char* reported)
+    std::uint32_t AddBinding(std::string_view prefix, std::string_view uri, std::uint64_t serial)
+    {
+        RecordedBinding binding;
+        Arena<char16_t>& chars = log->bindingChars;
+        binding.declaration.offset = chars.Size();
+        for (const char c : std::string_view(prefix.empty() ? "xmlns" : "xmlns:"))
+            chars.Append(static_cast<char16_t>(c));
+        binding.prefix = {chars.Size(), chars.AppendUtf8(prefix.data(), prefix.size())};
+        binding.declaration.length = chars.Size() - binding.declaration.offset;
+        binding.uri = {chars.Size(), chars.AppendUtf8(uri.data(), uri.size())};
+        binding.serial = serial;
+        log->bindings.push_back(binding);
+        links.push_back({kNone, uri.size()});
+        return static_cast<std::uint32_t>(log->bindings.size() - 1);
+    }
+
+    // A URI that the parser gave without a declaration in scope: the xml prefix's.
+    std::uint32_t UndeclaredBinding(std::string_view prefix, std::string_view uri)
+    {
+        undeclaredKey.assign(prefix);
+        undeclaredKey += kNamespaceSeparator;
+        undeclaredKey += uri;
+        const auto found = undeclared.find(std::string_view(undeclaredKey));
+        if (found != undeclared.end())
+            return found->second;
+        const std::uint32_t binding = AddBinding(prefix, uri, 0);
+        undeclared.emplace(undeclaredKey, binding);
+        return binding;
+    }
+
+    // The number of the name (binding, local), made when it is new: prefix:local is written
+    // contiguously, so that the local name is a piece of the qualified one.
+    std::uint32_t InternName(std::uint32_t binding, std::string_view local, std::string_view prefix)
+    {
+        const std::uint32_t hash = HashName(binding, local.data(), local.size());
+        if (2 * (keys.size() + 1) > slots.size())
+            GrowSlots();
+        const std::size_t mask = slots.size() - 1;
+        std::size_t at = hash & mask;
+        while (slots[at] != 0) {
+            const NameKey& key = keys[slots[at] - 1];
+            if (key.hash == hash && key.binding == binding &&
+                std::string_view(keyBytes.data() + key.offset, key.length) == local)
+                return slots[at] - 1;
+            at = (at + 1) & mask;
+        }
+        RecordedName name;
+        name.binding = binding;
+        Arena<char16_t>& chars = log->nameChars;
+        const std::size_t start = chars.Size();
+        if (!prefix.empty()) {
+            chars.AppendUtf8(prefix.data(), prefix.size());
+            chars.Append(u':');
+        }
+        name.local = {chars.Size(), chars.AppendUtf8(local.data(), local.size())};
+        name.qualified = {start, chars.Size() - start};
+        log->names.push_back(name);
+        keys.push_back({binding, hash, keyBytes.size(), local.size()});
+        keyBytes.append(local);
+        const auto id = static_cast<std::uint32_t>(log->names.size() - 1);
+        slots[at] = id + 1;
+        return id;
+    }
+
+    void GrowSlots()
+    {
+        slots.assign(std::max<std::size_t>(64, slots.size() * 2), 0);
+        const std::size_t mask = slots.size() - 1;
+        for (std::size_t i = 0; i < keys.size(); ++i) {
+            std::size_t at = keys[i].hash & mask;
+            while (slots[at] != 0)
+                at = (at + 1) & mask;
+            slots[at] = static_cast<std::uint32_t>(i + 1);
+        }
+    }
+
+    // A reported name: uri SEP local SEP prefix, uri SEP local, or local.
+    std::uint32_t AppendName(const char* reported)
     {
         const char* first = std::strchr(reported, kNamespaceSeparator);
-        NameSlices slices;
-        if (first == nullptr) {
-            slices.local = Append(names, reported, std::strlen(reported));
-            slices.qualified = slices.local;
-            return slices;
-        }
-        const auto uriBytes = static_cast<std::size_t>(first - reported);
+        if (first == nullptr)
+            return InternName(kNone, reported, {});
+        const std::string_view uri(reported, static_cast<std::size_t>(first - reported));
         const char* local = first + 1;
         const char* second = std::strchr(local, kNamespaceSeparator);
-        const std::size_t localLength =
-            second == nullptr ? std::strlen(local) : static_cast<std::size_t>(second - local);
-        const char* prefix = second == nullptr ? "" : second + 1;
-        slices.binding = FindBinding(prefix, uriBytes);
-        if (slices.binding == kNoBinding)
-            slices.uri = Append(names, reported, uriBytes);
-        if (second == nullptr) {
-            slices.local = Append(names, local, localLength);
-            slices.qualified = slices.local;
-            return slices;
-        }
-        const Slice prefixSlice = Append(names, prefix, std::strlen(prefix));
-        names.Append(u':');
-        slices.local = Append(names, local, localLength);
-        slices.qualified = {prefixSlice.offset, prefixSlice.length + 1 + slices.local.length};
-        return slices;
-    }
-
-    SaxName MakeName(const NameSlices& slices) const
-    {
-        SaxName name{View(names, slices.uri), View(names, slices.local), View(names, slices.qualified)};
-        if (slices.binding != kNoBinding) {
-            const Binding& binding = bindings[slices.binding];
-            name.uri = View(bindingChars, binding.uri);
-            name.uriId = binding.serial;
-        }
-        return name;
+        const std::string_view localName =
+            second == nullptr ? std::string_view(local) : std::string_view(local, static_cast<std::size_t>(second - local));
+        const std::string_view prefix = second == nullptr ? std::string_view() : std::string_view(second + 1);
+        std::uint32_t binding = FindBinding(prefix, uri.size());
+        if (binding == kNone)
+            binding = UndeclaredBinding(prefix, uri);
+        return InternName(binding, localName, prefix);
     }
 
     // Runs a callback body; an exception is kept for later, since it must not cross the parser.
@@ -273,110 +604,94 @@ struct SaxReader::Impl
         }
     }
 
+    // Hands what the log holds to the handler, when there is one; false when it asked to stop.
+    bool Deliver()
+    {
+        if (handler == nullptr)
+            return true;
+        const bool goOn = player.Run(*handler);
+        log->events.clear();
+        log->values.Clear();
+        player.Rewind();
+        if (!goOn)
+            Stop(true);
+        return goOn;
+    }
+
     bool FlushText()
     {
-        if (text.Empty()) {
+        if (text.empty())
             return true;
-        }
-        const bool goOn = handler->Characters({text.Data(), text.Size()});
-        text.Clear();
-        if (!goOn) {
-            Stop(true);
-        }
-        return goOn;
+        log->Put(Event::Text);
+        log->PutNumber(text.size());
+        log->events.insert(log->events.end(), text.begin(), text.end());
+        text.clear();
+        return Deliver();
     }
 
     void OnStartElement(const char* name, const char** atts)
     {
-        if (stopped || !FlushText()) {
+        if (stopped || !FlushText())
             return;
-        }
-        names.Clear();
-        attributeSlices.clear();
-        const NameSlices element = AppendName(name);
-        for (std::size_t i = firstPendingBinding; i < bindings.size(); ++i) {
-            AttributeSlices declaration;
-            const Slice prefix = bindings[i].prefix;
-            const std::size_t start = names.Size();
-            names.AppendAscii(prefix.length == 0 ? "xmlns" : "xmlns:");
-            names.Append(bindingChars.Data() + prefix.offset, prefix.length);
-            declaration.name.qualified = {start, names.Size() - start};
-            declaration.name.local = {start, 0};
-            const Slice uri = bindings[i].uri;
-            declaration.value = {names.Size(), uri.length};
-            names.Append(bindingChars.Data() + uri.offset, uri.length);
-            attributeSlices.push_back(declaration);
-        }
-        firstPendingBinding = bindings.size();
+        const std::uint32_t element = AppendName(name);
+        std::size_t count = 0;
+        for (const char** att = atts; *att != nullptr; att += 2)
+            ++count;
+        log->Put(Event::Start);
+        log->PutNumber(element);
+        log->PutNumber(count);
         for (const char** att = atts; *att != nullptr; att += 2) {
-            AttributeSlices attribute;
-            attribute.name = AppendName(att[0]);
-            attribute.value = Append(names, att[1], std::strlen(att[1]));
-            attributeSlices.push_back(attribute);
+            log->PutNumber(AppendName(att[0]));
+            log->PutNumber(log->values.AppendUtf8(att[1], std::strlen(att[1])));
         }
-        attributes.clear();
-        for (const AttributeSlices& slices : attributeSlices) {
-            attributes.push_back({MakeName(slices.name), View(names, slices.value)});
-        }
-        if (!handler->StartElement(MakeName(element), SaxAttributes(attributes))) {
-            Stop(true);
-        }
+        Deliver();
     }
 
-    void OnEndElement(const char* name)
+    void OnEndElement()
     {
-        if (stopped || !FlushText()) {
+        if (stopped || !FlushText())
             return;
-        }
-        names.Clear();
-        const NameSlices element = AppendName(name);
-        if (!handler->EndElement(MakeName(element))) {
-            Stop(true);
-        }
+        log->Put(Event::End);
+        Deliver();
     }
 
     void OnCharacters(const char* data, int length)
     {
-        if (!stopped && length > 0) {
-            text.AppendUtf8(data, static_cast<std::size_t>(length));
-        }
+        if (!stopped && length > 0)
+            text.append(data, static_cast<std::size_t>(length));
     }
 
     void OnStartNamespace(const char* prefix, const char* uri)
     {
-        Binding binding;
-        binding.prefix = prefix != nullptr ? Append(bindingChars, prefix, std::strlen(prefix))
-                                           : Slice{bindingChars.Size(), 0};
-        binding.uriBytes = uri != nullptr ? std::strlen(uri) : 0;
-        binding.uri =
-            uri != nullptr ? Append(bindingChars, uri, binding.uriBytes) : Slice{bindingChars.Size(), 0};
-        binding.serial = nextSerial++;
+        const bool goOn = !stopped && FlushText();
         const std::string_view key = prefix != nullptr ? prefix : "";
+        const std::uint32_t binding = AddBinding(key, uri != nullptr ? uri : "", nextSerial++);
         auto entry = innermost.find(key);
         if (entry == innermost.end())
-            entry = innermost.emplace(std::string(key), kNoBinding).first;
-        binding.shadowed = entry->second;
-        entry->second = bindings.size();
-        bindings.push_back(binding);
-        bindingViewsStale = true;
+            entry = innermost.emplace(std::string(key), kNone).first;
+        links[binding].shadowed = entry->second;
+        entry->second = binding;
+        openBindings.push_back(binding);
         lastPrefixValid = false;
+        if (goOn) {
+            log->Put(Event::BeginNamespace);
+            log->PutNumber(binding);
+        }
     }
 
     // The parser ends an element's declarations after the element, the last declared first, so
-    // the binding that ends is always the last one.
+    // the binding that ends is always the innermost one.
     void OnEndNamespace(const char* prefix)
     {
-        if (bindings.empty()) {
+        if (openBindings.empty())
             return;
-        }
         const auto entry = innermost.find(std::string_view(prefix != nullptr ? prefix : ""));
         if (entry != innermost.end())
-            entry->second = bindings.back().shadowed;
-        bindingChars.Truncate(bindings.back().prefix.offset);
-        bindings.pop_back();
-        firstPendingBinding = std::min(firstPendingBinding, bindings.size());
-        bindingViewsStale = true;
+            entry->second = links[openBindings.back()].shadowed;
+        openBindings.pop_back();
         lastPrefixValid = false;
+        if (!stopped)
+            log->Put(Event::EndNamespace);
     }
 
     void OnDoctype()
@@ -385,7 +700,7 @@ struct SaxReader::Impl
         Stop(false);
     }
 
-    void Prepare(SaxHandler& target)
+    void Prepare(SaxHandler* target, Log& into)
     {
         XML_ParserReset(parser, nullptr);
         XML_SetUserData(parser, this);
@@ -396,9 +711,7 @@ struct SaxReader::Impl
             [](void* self, const char* name, const char** atts) {
                 Guarded(self, [&](Impl& impl) { impl.OnStartElement(name, atts); });
             },
-            [](void* self, const char* name) {
-                Guarded(self, [&](Impl& impl) { impl.OnEndElement(name); });
-            });
+            [](void* self, const char*) { Guarded(self, [&](Impl& impl) { impl.OnEndElement(); }); });
         XML_SetCharacterDataHandler(parser, [](void* self, const char* data, int length) {
             Guarded(self, [&](Impl& impl) { impl.OnCharacters(data, length); });
         });
@@ -415,25 +728,30 @@ struct SaxReader::Impl
         XML_SetEntityDeclHandler(parser,
                                  [](void* self, const char*, int, const char*, int, const char*, const char*,
                                     const char*, const char*) { static_cast<Impl*>(self)->OnDoctype(); });
-        handler = &target;
+        handler = target;
         stopped = false;
         stoppedByHandler = false;
         doctypeRefused = false;
         failure = nullptr;
-        names.Clear();
-        text.Clear();
-        bindingChars.Clear();
-        bindings.clear();
+        log = &into;
+        log->Clear();
+        text.clear();
+        links.clear();
+        openBindings.clear();
+        undeclared.clear();
         ForgetBindings();
-        firstPendingBinding = 0;
-        bindingViewsStale = true;
-        lastPrefixValid = false;
+        keys.clear();
+        keyBytes.clear();
+        std::fill(slots.begin(), slots.end(), 0);
+        player.Begin(log);
+        playing = handler != nullptr;
     }
 
     void ForgetBindings()
     {
         for (auto& entry : innermost)
-            entry.second = kNoBinding;
+            entry.second = kNone;
+        lastPrefixValid = false;
     }
 
     SaxResult Finish(bool parsed)
@@ -444,7 +762,8 @@ struct SaxReader::Impl
         const bool deliverText = !stoppedByHandler && !doctypeRefused && !failure;
         if (deliverText) {
             try {
-                if (FlushText() && parsed && !stopped)
+                log->closingText = !text.empty();
+                if (FlushText() && parsed && !stopped && handler != nullptr)
                     handler->EndDocument();
             } catch (...) {
                 failure = std::current_exception();
@@ -462,20 +781,45 @@ struct SaxReader::Impl
             result.byteOffset = index < 0 ? 0 : static_cast<std::uint64_t>(index);
             result.message = doctypeRefused ? kDoctypeRefused : XML_ErrorString(XML_GetErrorCode(parser));
         }
+        log->result = result;
+        if (handler != nullptr) {
+            // A parse that delivered as it went keeps nothing.
+            ownLog.Clear();
+        }
         handler = nullptr;
-        text.Clear();
-        bindings.clear();
+        log = nullptr;
+        playing = false;
+        player.End();
+        text.clear();
+        openBindings.clear();
         ForgetBindings();
-        bindingChars.Clear();
-        firstPendingBinding = 0;
-        bindingViewsStale = true;
-        lastPrefixValid = false;
         if (failure) {
             std::exception_ptr raised = std::exchange(failure, nullptr);
             std::rethrow_exception(raised);
         }
         return result;
     }
+
+    bool ParseAll(std::span<const std::uint8_t> document)
+    {
+        const char* data = reinterpret_cast<const char*>(document.data());
+        std::size_t left = document.size();
+        do {
+            const std::size_t chunk = std::min(left, kMaxChunk);
+            left -= chunk;
+            if (XML_Parse(parser, data, static_cast<int>(chunk), left == 0 ? XML_TRUE : XML_FALSE) !=
+                XML_STATUS_OK) {
+                if (XML_GetErrorCode(parser) == XML_ERROR_NO_MEMORY && !failure) {
+                    failure = std::make_exception_ptr(std::bad_alloc());
+                }
+                return false;
+            }
+            data += chunk;
+        } while (left > 0);
+        return true;
+    }
+
+    std::uint64_t nextSerial = 1; // never reused in the reader's life
 };
 
 SaxReader::SaxReader() : impl_(std::make_unique<Impl>()) {}
@@ -485,56 +829,59 @@ SaxReader::~SaxReader() = default;
 SaxResult SaxReader::Parse(std::span<const std::uint8_t> document, SaxHandler& handler)
 {
     Impl& impl = *impl_;
-    impl.Prepare(handler);
+    impl.Prepare(&handler, impl.ownLog);
     handler.StartDocument();
-    const char* data = reinterpret_cast<const char*>(document.data());
-    std::size_t left = document.size();
-    bool parsed = true;
-    do {
-        const std::size_t chunk = std::min(left, kMaxChunk);
-        left -= chunk;
-        if (XML_Parse(impl.parser, data, static_cast<int>(chunk), left == 0 ? XML_TRUE : XML_FALSE) !=
-            XML_STATUS_OK) {
-            if (XML_GetErrorCode(impl.parser) == XML_ERROR_NO_MEMORY && !impl.failure) {
-                impl.failure = std::make_exception_ptr(std::bad_alloc());
-            }
-            parsed = false;
-            break;
+    return impl.Finish(impl.ParseAll(document));
+}
+
+SaxResult SaxReader::Record(std::span<const std::uint8_t> document, SaxRecording& into)
+{
+    if (!into.log_)
+        into.log_ = std::make_unique<SaxRecordingLog>();
+    Impl& impl = *impl_;
+    impl.Prepare(nullptr, *into.log_);
+    return impl.Finish(impl.ParseAll(document));
+}
+
+SaxResult SaxReader::Replay(const SaxRecording& recording, SaxHandler& handler)
+{
+    Impl& impl = *impl_;
+    static const SaxRecordingLog kEmpty;
+    const SaxRecordingLog& log = recording.log_ ? *recording.log_ : kEmpty;
+    struct EndOnExit
+    {
+        Impl& impl;
+        ~EndOnExit()
+        {
+            impl.player.End();
+            impl.playing = false;
         }
-        data += chunk;
-    } while (left > 0);
-    return impl.Finish(parsed);
+    } end{impl};
+    impl.player.Begin(&log);
+    impl.playing = true;
+    handler.StartDocument();
+    if (impl.player.Run(handler)) {
+        if (log.result.status == SaxStatus::Complete)
+            handler.EndDocument();
+        return log.result;
+    }
+    // Character data that closes a document with an XML error is delivered after the error was
+    // found, so stopping there leaves the parse's own ending, as it does in Parse.
+    if (impl.player.AtEnd() && log.closingText && log.result.status == SaxStatus::XmlError)
+        return log.result;
+    return SaxResult{SaxStatus::Stopped};
 }
 
 bool SaxReader::FindNamespace(std::u16string_view prefix, std::u16string_view& uri) const
 {
-    const Impl& impl = *impl_;
-    impl.prefixScratch.clear();
-    for (const char16_t unit : prefix) {
-        // Prefixes are names: only ASCII ones can be looked up here, which are the ones in use.
-        if (unit >= 0x80)
-            return false;
-        impl.prefixScratch.push_back(static_cast<char>(unit));
-    }
-    const auto found = impl.innermost.find(std::string_view(impl.prefixScratch));
-    if (found == impl.innermost.end() || found->second == kNoBinding)
-        return false;
-    uri = impl.View(impl.bindingChars, impl.bindings[found->second].uri);
-    return true;
+    return impl_->playing && impl_->player.Find(prefix, uri);
 }
 
 std::span<const SaxNamespace> SaxReader::InScopeNamespaces() const
 {
-    const Impl& impl = *impl_;
-    if (impl.bindingViewsStale) {
-        impl.bindingViews.clear();
-        for (const Binding& binding : impl.bindings) {
-            impl.bindingViews.push_back(
-                {impl.View(impl.bindingChars, binding.prefix), impl.View(impl.bindingChars, binding.uri)});
-        }
-        impl.bindingViewsStale = false;
-    }
-    return impl.bindingViews;
+    if (!impl_->playing)
+        return {};
+    return impl_->player.InScope();
 }
 
 } // namespace platform

@@ -4,6 +4,10 @@
 // length of the callback that receives it. A document type declaration is refused as an XML
 // error, so no entity is ever declared, loaded or expanded. The reader is reusable: one object
 // parses any number of documents, one at a time.
+//
+// A document that is read more than once is parsed once into a recording, which holds its events
+// compactly (each distinct name once, attribute values as UTF-16, character data as UTF-8) and
+// delivers them again, exactly as a parse would, as often as it is replayed.
 #pragma once
 
 #include <cstddef>
@@ -24,6 +28,12 @@ struct SaxName
     // The same number for every name of one namespace binding, and never the same for two
     // bindings in the reader's life: a key for remembering what a URI means. 0 when unknown.
     std::uint64_t uriId = 0;
+    // The same number for every occurrence of one name (a local name in one binding) within one
+    // parse, or within every replay of one recording; names are numbered from 0 in the order they
+    // first occur. kNoSaxName for a namespace declaration.
+    std::uint32_t nameId = kNoSaxName;
+
+    static constexpr std::uint32_t kNoSaxName = UINT32_MAX;
 };
 
 struct SaxAttribute
@@ -67,6 +77,8 @@ public:
     virtual bool EndElement(const SaxName& name) = 0;
     // Adjacent character data arrives in one call, whatever the input's lines and references.
     virtual bool Characters(std::u16string_view text) = 0;
+    // Asked just before character data would be delivered: false passes it over, unconverted.
+    virtual bool WantsCharacters() const { return true; }
 };
 
 enum class SaxStatus
@@ -86,6 +98,33 @@ struct SaxResult
     const char* message = ""; // a static text naming the error, empty when there is none
 };
 
+struct SaxRecordingLog; // what a recording holds; defined by the reader
+
+// The events of one parsed document, with how the parse ended. Made by SaxReader::Record and
+// delivered by SaxReader::Replay; it holds no reference to the document's bytes.
+class SaxRecording
+{
+public:
+    SaxRecording();
+    ~SaxRecording();
+    SaxRecording(SaxRecording&&) noexcept;
+    SaxRecording& operator=(SaxRecording&&) noexcept;
+    SaxRecording(const SaxRecording&) = delete;
+    SaxRecording& operator=(const SaxRecording&) = delete;
+
+    bool Empty() const;
+    // Forgets the events and frees their memory.
+    void Clear();
+    // The bytes that the recording holds.
+    std::size_t MemorySize() const;
+    // How the parse that made the recording ended.
+    const SaxResult& Result() const;
+
+private:
+    friend class SaxReader;
+    std::unique_ptr<SaxRecordingLog> log_;
+};
+
 class SaxReader
 {
 public:
@@ -96,6 +135,11 @@ public:
 
     // Parses one whole document. Raises std::bad_alloc when the parser cannot be had.
     SaxResult Parse(std::span<const std::uint8_t> document, SaxHandler& handler);
+    // Parses one whole document into `into`, replacing what it held, and calls no handler.
+    SaxResult Record(std::span<const std::uint8_t> document, SaxRecording& into);
+    // Delivers a recording's events to `handler` as Parse delivered them to a handler that
+    // never stops, and ends the same way: Stopped only when `handler` asks to stop.
+    SaxResult Replay(const SaxRecording& recording, SaxHandler& handler);
 
     // The namespace bindings in scope at the current event, outermost first; a prefix bound
     // again further in appears once per binding, the innermost last. Valid during a callback.
