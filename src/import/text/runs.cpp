@@ -215,12 +215,31 @@ void CFImport::AddText(std::u16string_view text)
         return;
     std::u16string& story = Story().Text();
     const bool caps = text_.chars.Has(CharPropFlag::Caps);
-    for (char16_t c : text) {
+    // Once an ASCII character has been given its font, the next ASCII characters keep that font
+    // and change nothing until a character of another kind comes: they are copied as they are.
+    bool asciiSettled = false;
+    for (std::size_t i = 0; i < text.size(); ++i) {
+        char16_t c = text[i];
+        if (asciiSettled && !caps) {
+            std::size_t end = i;
+            while (end < text.size() && text[end] < 0x80 && !IsReservedChar(text[end]))
+                ++end;
+            story.append(text.data() + i, end - i);
+            i = end;
+            if (i == text.size())
+                break;
+            c = text[i];
+        }
         if (IsReservedChar(c))
             continue;
         if (caps)
             c = WCharToUpper(c);
+        if (c < 0x80 && asciiSettled) {
+            story.push_back(c);
+            continue;
+        }
         story.push_back(SelectCharFont(c));
+        asciiSettled = c < 0x80;
     }
     ApplyCharFormat(false);
 }

@@ -102,17 +102,17 @@ TEST(Fonts, EastAsianTextTakesItsSlotsFontAndCharacterSet)
 {
     DocxBuilder docx;
     docx.Body("<w:p><w:r><w:rPr><w:rFonts w:ascii=\"Arial\" w:eastAsia=\"MS Mincho\"/></w:rPr>"
-              "<w:t>a\u30a2b</w:t></w:r></w:p>");
+              "<w:t>ab\u30a2\u30a2cd</w:t></w:r></w:p>");
     const ImportedDocument doc(docx);
     const CFTextBlock& main = doc.Main();
     ASSERT_GE(main.Runs().size(), 3u);
-    EXPECT_EQ(main.Runs()[0].length, 1);
-    EXPECT_EQ(main.Runs()[1].length, 1);
-    EXPECT_EQ(main.Runs()[2].length, 1);
+    EXPECT_EQ(main.Runs()[0].length, 2);
+    EXPECT_EQ(main.Runs()[1].length, 2);
+    EXPECT_EQ(main.Runs()[2].length, 2);
     EXPECT_EQ(Face(main, FormatAt(main, 1)), u"Arial");
-    EXPECT_EQ(Face(main, FormatAt(main, 2)), u"MS Mincho");
-    EXPECT_EQ(Face(main, FormatAt(main, 3)), u"Arial");
-    EXPECT_EQ(Charsets(main), (std::vector<int>{0, 128, 0}));
+    EXPECT_EQ(Face(main, FormatAt(main, 3)), u"MS Mincho");
+    EXPECT_EQ(Face(main, FormatAt(main, 5)), u"Arial");
+    EXPECT_EQ(Charsets(main), (std::vector<int>{0, 0, 128, 128, 0, 0}));
 }
 
 TEST(Fonts, ASignedFontChoosesTheCodePageThatItsTextNeeds)
