@@ -127,7 +127,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     CheckingHandler stoppedParse(reader, first.Result().events / 2 + 1);
     const platform::SaxResult halfReplay = reader.Replay(recording, stoppedReplay);
     const platform::SaxResult halfParse = reader.Parse(input, stoppedParse);
-    if (halfReplay.status != halfParse.status || stoppedReplay.Result().checksum != stoppedParse.Result().checksum)
+    if (halfReplay.status != halfParse.status ||
+        stoppedReplay.Result().checksum != stoppedParse.Result().checksum)
         fuzz::Fail("a replay stopped otherwise than the parse");
     return 0;
 }

@@ -50,7 +50,8 @@ bool AttributeCursor::Advance(bool namingDeclarations, std::u16string_view& qual
     qualified = current.name.qualified;
     if (current.name.local.empty() && current.name.uri.empty()) {
         // A namespace declaration, named only for the walk that asks for them.
-        if (namingDeclarations && qualified.size() > kXmlnsPrefix.size() && qualified.starts_with(kXmlnsPrefix)) {
+        if (namingDeclarations && qualified.size() > kXmlnsPrefix.size() &&
+            qualified.starts_with(kXmlnsPrefix)) {
             attribute = AttributeId::xmlns;
             value = current.value;
         }

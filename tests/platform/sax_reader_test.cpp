@@ -230,7 +230,7 @@ TEST(SaxReader, AReplayDeliversWhatTheParseDelivered)
         R"(<w:document xmlns:w="urn:w" xmlns="urn:d" a="1" w:b="2">)"
         R"(<plain xmlns:x="urn:x"><x:leaf x:v="&lt;&#xE9;"/></plain>text<w:t xml:space="preserve"> a </w:t></w:document>)",
         R"(<a:r xmlns:a="urn:1"><a:x xmlns:a="urn:2"><a:y/></a:x><a:z/><q xmlns=""/></a:r>)",
-        "<r><t>kept</t><t>cut",                        // an XML error after character data
+        "<r><t>kept</t><t>cut",                       // an XML error after character data
         "<!DOCTYPE r [<!ENTITY a \"x\">]><r>&a;</r>", // refused
         "<r>one<![CDATA[two]]>&amp;three\r\n</r>",
         "",
@@ -268,8 +268,8 @@ TEST(SaxReader, AReplayStopsWhereItsHandlerAsksAndNumbersNamesAsTheParseDid)
     Recorder stopping;
     stopping.stopAtStart = 2;
     EXPECT_EQ(reader.Replay(recording, stopping).status, SaxStatus::Stopped);
-    const std::vector<std::string> expected = {"begin", "<w:r {urn:w}r xmlns:w[|]=urn:w", "<w:a {urn:w}a w:v[urn:w|v]=1",
-                                               ">w:a", "<w:b {urn:w}b"};
+    const std::vector<std::string> expected = {"begin", "<w:r {urn:w}r xmlns:w[|]=urn:w",
+                                               "<w:a {urn:w}a w:v[urn:w|v]=1", ">w:a", "<w:b {urn:w}b"};
     EXPECT_EQ(stopping.events, expected);
 
     // The same name has the same number in a parse and in every replay; the attribute w:v is a
@@ -326,7 +326,8 @@ TEST(SaxReader, CharacterDataThatNoHandlerWantsIsPassedOver)
     Choosy replayed;
     reader.Parse(Bytes(xml), parsed);
     reader.Replay(recording, replayed);
-    const std::vector<std::string> expected = {"begin", "<r {}r", "<t {}t", "'kept'", ">t", "<u {}u", ">u", ">r", "end"};
+    const std::vector<std::string> expected = {"begin",  "<r {}r", "<t {}t", "'kept'", ">t",
+                                               "<u {}u", ">u",     ">r",     "end"};
     EXPECT_EQ(parsed.events, expected);
     EXPECT_EQ(replayed.events, expected);
 }

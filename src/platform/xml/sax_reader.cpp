@@ -315,7 +315,8 @@ public:
             if (log_ != nullptr) {
                 for (const std::uint32_t index : scope_) {
                     const RecordedBinding& binding = log_->bindings[index];
-                    views_.push_back({View(log_->bindingChars, binding.prefix), View(log_->bindingChars, binding.uri)});
+                    views_.push_back(
+                        {View(log_->bindingChars, binding.prefix), View(log_->bindingChars, binding.uri)});
                 }
             }
             viewsStale_ = false;
@@ -380,9 +381,9 @@ private:
     const Log* log_ = nullptr;
     std::size_t position_ = 0;
     std::size_t valuePosition_ = 0;
-    std::vector<std::uint32_t> scope_;   // bindings in scope, outermost first
+    std::vector<std::uint32_t> scope_;    // bindings in scope, outermost first
     std::size_t pendingDeclarations_ = 0; // the last ones, which the next start declares
-    std::vector<std::uint32_t> open_;    // names of the open elements
+    std::vector<std::uint32_t> open_;     // names of the open elements
     std::vector<SaxAttribute> attributes_;
     Arena<char16_t> text_;
     mutable std::vector<SaxNamespace> views_;
@@ -575,7 +576,8 @@ struct SaxReader::Impl
         const char* local = first + 1;
         const char* second = std::strchr(local, kNamespaceSeparator);
         const std::string_view localName =
-            second == nullptr ? std::string_view(local) : std::string_view(local, static_cast<std::size_t>(second - local));
+            second == nullptr ? std::string_view(local)
+                              : std::string_view(local, static_cast<std::size_t>(second - local));
         const std::string_view prefix = second == nullptr ? std::string_view() : std::string_view(second + 1);
         std::uint32_t binding = FindBinding(prefix, uri.size());
         if (binding == kNone)
