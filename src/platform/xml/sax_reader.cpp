@@ -3,6 +3,7 @@
 #include <expat.h>
 
 #include <algorithm>
+#include <array>
 #include <climits>
 #include <cstring>
 #include <exception>
@@ -453,10 +454,18 @@ struct SaxReader::Impl
     // URI.
     std::unordered_map<std::string, std::uint32_t, BytesHash, std::equal_to<>> undeclared;
     std::string undeclaredKey;
-    // The last prefix that FindBinding looked up, and its innermost binding.
-    std::string lastPrefix;
-    std::uint32_t lastInnermost = kNone;
-    bool lastPrefixValid = false;
+    // The last prefixes that ResolveBinding looked up, with their answers.
+    struct RecentPrefix
+    {
+        std::string prefix;
+        std::string uri; // only for an undeclared binding
+        std::size_t uriBytes = 0;
+        std::uint32_t binding = kNone;
+        bool declared = false;
+    };
+    std::array<RecentPrefix, 8> recent;
+    std::size_t recentCount = 0;
+    std::size_t recentNext = 0;
 
     // The names of the log, found again by their key: an open-addressing table of name
     // numbers + 1.
@@ -474,20 +483,40 @@ struct SaxReader::Impl
     ~Impl() { XML_ParserFree(parser); }
 
     // The binding that the parser resolved a prefixed (or, with an empty prefix, unprefixed)
-    // name with: the innermost one of that prefix.
-    std::uint32_t FindBinding(std::string_view prefix, std::size_t uriBytes)
+    // name with: the innermost one of that prefix, or one made for a URI that no declaration
+    // gave (the xml prefix's).
+    std::uint32_t ResolveBinding(std::string_view prefix, std::string_view uri)
     {
-        // Nearly every name of a part has the prefix of the name before, so the last answer is
-        // kept until the bindings change.
-        if (!lastPrefixValid || lastPrefix != prefix) {
-            const auto found = innermost.find(prefix);
-            lastInnermost = found == innermost.end() ? kNone : found->second;
-            lastPrefix.assign(prefix);
-            lastPrefixValid = true;
+        // Nearly every name of a part has one of a few prefixes, so their answers are kept until
+        // the bindings change.
+        for (std::size_t i = 0; i < recentCount; ++i) {
+            const RecentPrefix& known = recent[i];
+            if (known.prefix == prefix && known.uriBytes == uri.size() &&
+                (known.declared || known.uri == uri))
+                return known.binding;
         }
-        if (lastInnermost == kNone)
-            return kNone;
-        return links[lastInnermost].uriBytes == uriBytes ? lastInnermost : kNone;
+        std::uint32_t binding = kNone;
+        const auto found = innermost.find(prefix);
+        if (found != innermost.end() && found->second != kNone && links[found->second].uriBytes == uri.size())
+            binding = found->second;
+        const bool declared = binding != kNone;
+        if (!declared)
+            binding = UndeclaredBinding(prefix, uri);
+        RecentPrefix& slot = recent[recentNext];
+        recentNext = (recentNext + 1) % recent.size();
+        recentCount = std::min(recentCount + 1, recent.size());
+        slot.prefix.assign(prefix);
+        slot.uri.assign(declared ? std::string_view() : uri);
+        slot.uriBytes = uri.size();
+        slot.binding = binding;
+        slot.declared = declared;
+        return binding;
+    }
+
+    void ForgetRecentPrefixes()
+    {
+        recentCount = 0;
+        recentNext = 0;
     }
 
     std::uint32_t AddBinding(std::string_view prefix, std::string_view uri, std::uint64_t serial)
@@ -501,8 +530,14 @@ struct SaxReader::Impl
         binding.declaration.length = chars.Size() - binding.declaration.offset;
         binding.uri = {chars.Size(), chars.AppendUtf8(uri.data(), uri.size())};
         binding.serial = serial;
-        log->bindings.push_back(binding);
+        // Both lists keep one entry per binding, also when the second cannot grow.
         links.push_back({kNone, uri.size()});
+        try {
+            log->bindings.push_back(binding);
+        } catch (...) {
+            links.pop_back();
+            throw;
+        }
         return static_cast<std::uint32_t>(log->bindings.size() - 1);
     }
 
@@ -579,10 +614,7 @@ struct SaxReader::Impl
             second == nullptr ? std::string_view(local)
                               : std::string_view(local, static_cast<std::size_t>(second - local));
         const std::string_view prefix = second == nullptr ? std::string_view() : std::string_view(second + 1);
-        std::uint32_t binding = FindBinding(prefix, uri.size());
-        if (binding == kNone)
-            binding = UndeclaredBinding(prefix, uri);
-        return InternName(binding, localName, prefix);
+        return InternName(ResolveBinding(prefix, uri), localName, prefix);
     }
 
     // Runs a callback body; an exception is kept for later, since it must not cross the parser.
@@ -665,7 +697,9 @@ struct SaxReader::Impl
 
     void OnStartNamespace(const char* prefix, const char* uri)
     {
-        const bool goOn = !stopped && FlushText();
+        // After a stop nothing is delivered or recorded, so the bindings need no keeping.
+        if (stopped || !FlushText())
+            return;
         const std::string_view key = prefix != nullptr ? prefix : "";
         const std::uint32_t binding = AddBinding(key, uri != nullptr ? uri : "", nextSerial++);
         auto entry = innermost.find(key);
@@ -674,26 +708,23 @@ struct SaxReader::Impl
         links[binding].shadowed = entry->second;
         entry->second = binding;
         openBindings.push_back(binding);
-        lastPrefixValid = false;
-        if (goOn) {
-            log->Put(Event::BeginNamespace);
-            log->PutNumber(binding);
-        }
+        ForgetRecentPrefixes();
+        log->Put(Event::BeginNamespace);
+        log->PutNumber(binding);
     }
 
     // The parser ends an element's declarations after the element, the last declared first, so
     // the binding that ends is always the innermost one.
     void OnEndNamespace(const char* prefix)
     {
-        if (openBindings.empty())
+        if (stopped || openBindings.empty())
             return;
         const auto entry = innermost.find(std::string_view(prefix != nullptr ? prefix : ""));
         if (entry != innermost.end())
             entry->second = links[openBindings.back()].shadowed;
         openBindings.pop_back();
-        lastPrefixValid = false;
-        if (!stopped)
-            log->Put(Event::EndNamespace);
+        ForgetRecentPrefixes();
+        log->Put(Event::EndNamespace);
     }
 
     void OnDoctype()
@@ -722,7 +753,9 @@ struct SaxReader::Impl
             [](void* self, const char* prefix, const char* uri) {
                 Guarded(self, [&](Impl& impl) { impl.OnStartNamespace(prefix, uri); });
             },
-            [](void* self, const char* prefix) { static_cast<Impl*>(self)->OnEndNamespace(prefix); });
+            [](void* self, const char* prefix) {
+                Guarded(self, [&](Impl& impl) { impl.OnEndNamespace(prefix); });
+            });
         XML_SetStartDoctypeDeclHandler(parser, [](void* self, const char*, const char*, const char*, int) {
             static_cast<Impl*>(self)->OnDoctype();
         });
@@ -753,7 +786,7 @@ struct SaxReader::Impl
     {
         for (auto& entry : innermost)
             entry.second = kNone;
-        lastPrefixValid = false;
+        ForgetRecentPrefixes();
     }
 
     SaxResult Finish(bool parsed)
