@@ -287,7 +287,11 @@ void CFTable::OnDeleteRange(std::uint32_t first, std::uint32_t last)
             changed = true;
             continue;
         }
-        for (std::size_t c = 0; c < row.cells.size();) {
+        // Cells that end before the range stay as they are; the open cell ends the row.
+        auto reached = std::lower_bound(
+            row.cells.begin(), row.cells.end(), first,
+            [](const TableCell& cell, std::uint32_t v) { return cell.end != 0 && cell.end < v; });
+        for (auto c = static_cast<std::size_t>(reached - row.cells.begin()); c < row.cells.size();) {
             TableCell& cell = row.cells[c];
             if (cell.start > last) {
                 cell.start -= n;
@@ -486,8 +490,13 @@ void MapTable(CFTable& table, const RangeMap& map)
         if (p != 0)
             p -= map.Removed(p);
     };
+    // What ends before the first range keeps its positions.
+    const std::uint32_t first = map.ranges.front().first;
+    auto endsBefore = [first](std::uint32_t end) { return end != 0 && end < first; };
     bool dropped = false;
-    for (auto it = table.nested.begin(); it != table.nested.end();) {
+    auto from = std::lower_bound(table.nested.begin(), table.nested.end(), first,
+                                 [&](const auto& t, std::uint32_t) { return endsBefore(t->end); });
+    for (auto it = from; it != table.nested.end();) {
         if (map.Inside((*it)->start) && (*it)->end != 0 && map.Inside((*it)->end)) {
             it = table.nested.erase(it);
             dropped = true;
@@ -498,11 +507,18 @@ void MapTable(CFTable& table, const RangeMap& map)
     }
     move(table.start);
     move(table.end);
-    for (TableRow& row : table.rows)
-        for (TableCell& cell : row.cells) {
-            move(cell.start);
-            move(cell.end);
+    auto row =
+        std::lower_bound(table.rows.begin(), table.rows.end(), first, [&](const TableRow& r, std::uint32_t) {
+            return !r.cells.empty() && endsBefore(r.cells.back().end);
+        });
+    for (; row != table.rows.end(); ++row) {
+        auto cell = std::lower_bound(row->cells.begin(), row->cells.end(), first,
+                                     [&](const TableCell& c, std::uint32_t) { return endsBefore(c.end); });
+        for (; cell != row->cells.end(); ++cell) {
+            move(cell->start);
+            move(cell->end);
         }
+    }
     if (dropped)
         table.ReassignNestedTables();
 }
