@@ -4,6 +4,8 @@
 
 #include <algorithm>
 #include <cstring>
+#include <functional>
+#include <unordered_set>
 #include <utility>
 
 namespace {
@@ -42,6 +44,35 @@ void RebuildIndex(std::unordered_multimap<std::uint64_t, std::uint32_t>& index, 
     index.clear();
     for (std::size_t i = 0; i < entries.size(); ++i)
         index.emplace(HashOf(entries[i]), static_cast<std::uint32_t>(i + 1));
+}
+
+// Drops the unused formats among `candidates` when they are the last entries of the list, so
+// that no other index changes; false when an unused one stands before a format that stays.
+template <typename T>
+bool DropUnusedAtEnd(std::vector<T>& formats, std::vector<std::uint32_t>& use,
+                     std::unordered_multimap<std::uint64_t, std::uint32_t>& index,
+                     std::vector<std::uint32_t>& candidates)
+{
+    std::erase_if(candidates, [&](std::uint32_t i) { return i == 0 || i > use.size() || use[i - 1] != 0; });
+    if (candidates.empty())
+        return true;
+    std::sort(candidates.begin(), candidates.end(), std::greater<>());
+    candidates.erase(std::unique(candidates.begin(), candidates.end()), candidates.end());
+    for (std::size_t k = 0; k < candidates.size(); ++k)
+        if (candidates[k] != formats.size() - k)
+            return false;
+    for (auto i : candidates) {
+        auto [begin, end] = index.equal_range(HashOf(formats[i - 1]));
+        for (auto it = begin; it != end; ++it) {
+            if (it->second == i) {
+                index.erase(it);
+                break;
+            }
+        }
+        formats.pop_back();
+        use.pop_back();
+    }
+    return true;
 }
 
 constexpr char16_t FoldAscii(char16_t unit)
@@ -132,7 +163,7 @@ void StoryMarkBuffer::NoteAdded(std::size_t index)
     ++live_;
     liveData_ += record.dataLength;
     if (IsBookmark(record))
-        ++bookmarkNames_[FoldedName(Data(record))];
+        bookmarkNames_[FoldedName(Data(record))].push_back(record.id);
 }
 
 void StoryMarkBuffer::NoteRemoved(const StoryMarkRecord& record)
@@ -141,8 +172,13 @@ void StoryMarkBuffer::NoteRemoved(const StoryMarkRecord& record)
     liveData_ -= record.dataLength;
     if (IsBookmark(record)) {
         auto found = bookmarkNames_.find(FoldedName(Data(record)));
-        if (found != bookmarkNames_.end() && --found->second == 0)
-            bookmarkNames_.erase(found);
+        if (found != bookmarkNames_.end()) {
+            auto& ids = found->second;
+            if (auto at = std::find(ids.begin(), ids.end(), record.id); at != ids.end())
+                ids.erase(at);
+            if (ids.empty())
+                bookmarkNames_.erase(found);
+        }
     }
 }
 
@@ -156,21 +192,25 @@ std::uint32_t StoryMarkBuffer::FindBookmark(std::u16string_view name) const
     auto found = bookmarkNames_.find(folded);
     if (found == bookmarkNames_.end())
         return 0;
-    auto matches = [&](const StoryMarkRecord& record) {
-        return !record.removed && IsBookmark(record) && FoldedName(Data(record)) == folded;
-    };
-    // The only bookmark of the name is usually the one just begun, so look from the back then;
-    // with several, the first one counts.
-    if (found->second == 1) {
-        for (auto it = records_.rbegin(); it != records_.rend(); ++it)
-            if (matches(*it))
-                return it->id;
-    } else {
-        for (const auto& record : records_)
-            if (matches(record))
-                return record.id;
+    // With several of the name, the one that stands first counts.
+    std::uint32_t first = 0;
+    std::size_t at = records_.size();
+    for (auto id : found->second) {
+        auto index = IndexOf(id);
+        if (index < at) {
+            at = index;
+            first = id;
+        }
     }
-    return 0;
+    return first;
+}
+
+std::size_t StoryMarkBuffer::IndexOf(std::uint32_t id) const
+{
+    auto found = idCount_.find(id);
+    if (found == idCount_.end() || found->second.count == 0)
+        return records_.size();
+    return found->second.last;
 }
 
 void StoryMarkBuffer::AppendRecord(const StoryMarkRecord& record, std::span<const std::uint8_t> data)
@@ -248,6 +288,19 @@ void StoryMarkBuffer::ReplaceRecords(std::vector<StoryMarkRecord> records)
         NoteAdded(i);
 }
 
+void StoryMarkBuffer::ReorderFrom(std::size_t from, std::span<const std::size_t> order)
+{
+    std::vector<StoryMarkRecord> tail;
+    tail.reserve(order.size());
+    for (auto index : order)
+        tail.push_back(records_.at(index));
+    records_.resize(from);
+    for (auto& record : tail) {
+        records_.push_back(record);
+        idCount_[record.id].last = records_.size() - 1;
+    }
+}
+
 void StoryMarkBuffer::Compact()
 {
     std::vector<StoryMarkRecord> records;
@@ -300,8 +353,8 @@ void CFStory::Reset()
     charFormatUse_.clear();
     paraFormatUse_.clear();
     markSpans_.clear();
-    markSpansValid_ = true;
     marksUnsorted_ = false;
+    addedSinceSweep_.clear();
 }
 
 void CFStory::UseCharFormat(std::uint32_t index, int delta)
@@ -379,8 +432,10 @@ void CFStory::AddMark(const MarkDescriptor& mark)
 {
     FlushMarkOrder();
     auto& buffer = mark.kind == 0 ? marks_[0] : marks_[1];
-    if (!buffer.Contains(mark.id))
+    if (!buffer.Contains(mark.id)) {
         buffer.Append(mark);
+        addedSinceSweep_.push_back(mark.id);
+    }
 }
 
 std::uint32_t CFStory::FindCharFormat(const StoryCharFormat& format) const
@@ -428,37 +483,136 @@ void CFStory::FlushMarkOrder()
     if (!marksUnsorted_)
         return;
     marksUnsorted_ = false;
-    SortMarksByRuns(marks_[0]);
-    SortMarksByRuns(marks_[1]);
+    // Records whose mark no run carries yet when the marks are next used after a move go, as a
+    // sort of every record by its runs would drop them; the marks added since the last such
+    // sweep are the only ones that can lack a run.
+    for (auto id : addedSinceSweep_) {
+        if (RunCarries(id))
+            continue;
+        marks_[0].Remove(id);
+        marks_[1].Remove(id);
+    }
+    addedSinceSweep_.clear();
+}
+
+bool CFStory::RunCarries(std::uint32_t id) const
+{
+    auto [begin, end] = MarkRunRange(id);
+    for (auto i = begin; i < end; ++i)
+        if (runs_[i].key.markId == id)
+            return true;
+    return false;
 }
 
 void CFStory::NoteRunMark(std::size_t runIndex)
 {
     const auto& run = runs_[runIndex];
-    if (run.key.markId == 0 || !markSpansValid_)
+    if (run.key.markId == 0)
         return;
     auto [it, added] = markSpans_.try_emplace(run.key.markId, MarkSpan{run.start, run.start});
     if (!added)
         it->second.lastStart = run.start;
 }
 
-void CFStory::RebuildMarkSpans() const
+void CFStory::RebuildMarkSpans()
 {
     markSpans_.clear();
-    for (const auto& run : runs_) {
-        if (run.key.markId == 0)
+    for (std::size_t i = 0; i < runs_.size(); ++i)
+        NoteRunMark(i);
+}
+
+std::vector<std::uint32_t> CFStory::MarksFrom(std::size_t from) const
+{
+    std::vector<std::uint32_t> ids;
+    for (auto i = from; i < runs_.size(); ++i)
+        if (runs_[i].key.markId != 0 && (ids.empty() || ids.back() != runs_[i].key.markId))
+            ids.push_back(runs_[i].key.markId);
+    return ids;
+}
+
+void CFStory::RespanMarks(std::uint32_t from, std::span<const std::uint32_t> before)
+{
+    // Runs starting before `from` did not change: a span that begins there keeps its start.
+    // The runs from `from` on are walked again; a mark that kept none of them ends before
+    // `from`, or is gone when it began there.
+    std::unordered_map<std::uint32_t, MarkSpan> seen;
+    auto first = std::lower_bound(runs_.begin(), runs_.end(), from,
+                                  [](const StoryRun& run, std::uint32_t v) { return run.start < v; });
+    for (auto it = first; it != runs_.end(); ++it) {
+        if (it->key.markId == 0)
             continue;
-        auto [it, added] = markSpans_.try_emplace(run.key.markId, MarkSpan{run.start, run.start});
+        auto [at, added] = seen.try_emplace(it->key.markId, MarkSpan{it->start, it->start});
         if (!added)
-            it->second.lastStart = run.start;
+            at->second.lastStart = it->start;
     }
-    markSpansValid_ = true;
+    for (auto id : before) {
+        if (seen.count(id) != 0)
+            continue;
+        auto found = markSpans_.find(id);
+        if (found == markSpans_.end())
+            continue;
+        if (found->second.firstStart < from)
+            found->second.lastStart = std::min(found->second.lastStart, from);
+        else
+            markSpans_.erase(found);
+    }
+    for (const auto& [id, span] : seen) {
+        auto [it, added] = markSpans_.try_emplace(id, span);
+        if (!added) {
+            if (it->second.firstStart >= from)
+                it->second.firstStart = span.firstStart;
+            it->second.lastStart = span.lastStart;
+        }
+    }
+}
+
+void CFStory::ReorderMarksFrom(std::uint32_t from)
+{
+    // The marks whose first run stands from `from` on are the last in text order, so their
+    // records end each buffer (records of marks that no run carries stand among them, and
+    // keep their order after them).
+    std::vector<std::uint32_t> order;
+    std::unordered_set<std::uint32_t> met;
+    auto first = std::lower_bound(runs_.begin(), runs_.end(), from,
+                                  [](const StoryRun& run, std::uint32_t v) { return run.start < v; });
+    for (auto it = first; it != runs_.end(); ++it) {
+        auto id = it->key.markId;
+        if (id == 0 || !met.insert(id).second)
+            continue;
+        if (auto span = markSpans_.find(id); span != markSpans_.end() && span->second.firstStart >= from)
+            order.push_back(id);
+    }
+    for (auto& buffer : marks_) {
+        auto records = buffer.Records();
+        auto begin = records.size();
+        while (begin > 0) {
+            const auto& record = records[begin - 1];
+            if (!record.removed) {
+                auto span = markSpans_.find(record.id);
+                if (span != markSpans_.end() && span->second.firstStart < from)
+                    break;
+            }
+            --begin;
+        }
+        std::vector<std::size_t> placed;
+        placed.reserve(records.size() - begin);
+        std::unordered_set<std::size_t> taken;
+        for (auto id : order) {
+            auto index = buffer.IndexOf(id);
+            if (index >= begin && index < records.size()) {
+                placed.push_back(index);
+                taken.insert(index);
+            }
+        }
+        for (auto index = begin; index < records.size(); ++index)
+            if (!records[index].removed && taken.count(index) == 0)
+                placed.push_back(index);
+        buffer.ReorderFrom(begin, placed);
+    }
 }
 
 std::pair<std::size_t, std::size_t> CFStory::MarkRunRange(std::uint32_t id) const
 {
-    if (!markSpansValid_)
-        RebuildMarkSpans();
     auto found = markSpans_.find(id);
     if (found == markSpans_.end())
         return {0, 0};
@@ -525,6 +679,7 @@ void CFStory::RemoveMark(std::uint32_t id)
         // would find them and keep them as its own.
         marks_[0].Remove(id);
         marks_[1].Remove(id);
+        markSpans_.erase(id);
         return;
     }
 
@@ -662,21 +817,23 @@ void CFStory::RenumberMarks(std::uint32_t firstId)
                          [](const StoryMarkRecord& a, const StoryMarkRecord& b) { return a.id < b.id; });
         buffer.ReplaceRecords(std::move(records));
     }
-    markSpansValid_ = false;
+    RebuildMarkSpans();
 }
 
 // ---- Formats ----
 
 void CFStory::RemoveCharFormatIfUnused(std::uint32_t index)
 {
-    if (index == 0 || index > charFormats_.size() || charFormatUse_[index - 1] != 0)
-        return;
-    charFormats_.erase(charFormats_.begin() + (index - 1));
-    charFormatUse_.erase(charFormatUse_.begin() + (index - 1));
-    for (auto& run : runs_)
-        if (run.key.charFormatIndex > index)
-            --run.key.charFormatIndex;
-    RebuildIndex(charFormatIndex_, charFormats_);
+    DropFormatsIfUnused({index}, {});
+}
+
+void CFStory::DropFormatsIfUnused(std::vector<std::uint32_t> chars, std::vector<std::uint32_t> paras)
+{
+    // Every other format is in use, so only these can go.
+    const bool charsDone = DropUnusedAtEnd(charFormats_, charFormatUse_, charFormatIndex_, chars);
+    const bool parasDone = DropUnusedAtEnd(paraFormats_, paraFormatUse_, paraFormatIndex_, paras);
+    if (!charsDone || !parasDone)
+        RemoveUnusedFormats(!charsDone, !parasDone);
 }
 
 void CFStory::RemoveParaFormatIfUnused(std::uint32_t index)
@@ -755,7 +912,7 @@ void CFStory::CompactRuns()
     FlushMarkOrder();
     std::vector<StoryRun> kept;
     kept.reserve(runs_.size());
-    bool removedFormat = false;
+    std::vector<std::uint32_t> dropped;
     auto dropRecords = [&](const StoryRun& removed, const StoryRun* before, const StoryRun* after) {
         auto id = removed.key.markId;
         if (id == 0 || (before != nullptr && before->key.markId == id) ||
@@ -778,15 +935,15 @@ void CFStory::CompactRuns()
             kept.pop_back();
             dropRecords(removed, kept.empty() ? nullptr : &kept.back(), &run);
             UseCharFormat(removed.key.charFormatIndex, -1);
+            dropped.push_back(removed.key.charFormatIndex);
             kept.push_back(run);
         } else {
             dropRecords(run, &kept.back(), after);
             UseCharFormat(run.key.charFormatIndex, -1);
+            dropped.push_back(run.key.charFormatIndex);
         }
-        removedFormat = true;
     }
+    // Positions stay, so every mark's window still holds its runs.
     runs_ = std::move(kept);
-    if (removedFormat)
-        RemoveUnusedFormats(true, false);
-    markSpansValid_ = false;
+    DropFormatsIfUnused(std::move(dropped), {});
 }

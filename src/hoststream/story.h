@@ -169,6 +169,11 @@ public:
     void ReplaceRecords(std::vector<StoryMarkRecord> records);
     // Drops the places of removed records.
     void Compact();
+    // The live records from `from` on take the order of `order`, which lists each of them by
+    // its index once.
+    void ReorderFrom(std::size_t from, std::span<const std::size_t> order);
+    // Where the live record of the id stands, or Records().size() when there is none.
+    std::size_t IndexOf(std::uint32_t id) const;
     // The id of the first bookmark whose name is `name`, ASCII letters compared without case;
     // 0 for none or an empty name.
     std::uint32_t FindBookmark(std::u16string_view name) const;
@@ -188,9 +193,8 @@ private:
     std::vector<StoryMarkRecord> records_;
     std::vector<std::uint8_t> data_;
     std::unordered_map<std::uint32_t, IdEntry> idCount_;
-    // Live bookmarks by name, ASCII letters in upper case, so that a name that no bookmark has
-    // is answered without a walk.
-    std::unordered_map<std::u16string, std::uint32_t> bookmarkNames_;
+    // The ids of the live bookmarks by name, ASCII letters in upper case.
+    std::unordered_map<std::u16string, std::vector<std::uint32_t>> bookmarkNames_;
     std::uint32_t live_ = 0;
     std::uint64_t liveData_ = 0;
 };
@@ -406,12 +410,22 @@ private:
     void RebuildFormatIndexes();
     // Drops formats that nothing uses, keeping the order of the rest.
     void RemoveUnusedFormats(bool characters, bool paragraphs);
+    // The same when only the given formats can have lost their last use.
+    void DropFormatsIfUnused(std::vector<std::uint32_t> chars, std::vector<std::uint32_t> paras);
     // Renumbers character, paragraph and cell formats in the order of first use.
     void KeepFormatsInOrderOfUse();
-    // Mark records are put in run order when they are next needed.
+    // Drops, after a move, the records of marks that no run carries (see markSpans_).
     void FlushMarkOrder();
+    bool RunCarries(std::uint32_t id) const;
     void NoteRunMark(std::size_t runIndex);
-    void RebuildMarkSpans() const;
+    void RebuildMarkSpans();
+    // The marks of the runs from index `from` on, taken before those runs are rewritten.
+    std::vector<std::uint32_t> MarksFrom(std::size_t from) const;
+    // The runs starting at or after position `from` were rewritten; `before` are the marks they
+    // carried.
+    void RespanMarks(std::uint32_t from, std::span<const std::uint32_t> before);
+    // The records of the marks whose first run starts at or after `from` follow their runs again.
+    void ReorderMarksFrom(std::uint32_t from);
     // The runs that may carry the mark: [first, last) by index.
     std::pair<std::size_t, std::size_t> MarkRunRange(std::uint32_t id) const;
     void MoveRuns(std::uint32_t first, std::uint32_t last, std::uint32_t dest);
@@ -438,16 +452,20 @@ private:
     std::vector<std::uint32_t> charFormatUse_;
     std::vector<std::uint32_t> paraFormatUse_;
 
-    // For each mark id that runs carry: the starts of its first and last runs. Rebuilt when
-    // positions change.
+    // For each mark id that runs carry: a window of run starts that holds all its runs. The
+    // first start is exact; the last may lie beyond its last run. Every change of the runs
+    // updates the windows of what it rewrote.
     struct MarkSpan
     {
         std::uint32_t firstStart = 0;
         std::uint32_t lastStart = 0;
     };
-    mutable std::unordered_map<std::uint32_t, MarkSpan> markSpans_;
-    mutable bool markSpansValid_ = true;
+    std::unordered_map<std::uint32_t, MarkSpan> markSpans_;
+    // Mark records stand in each buffer in the order of their marks' first runs; a record whose
+    // mark no run carries yet stays where it was added. After a move, such records go when the
+    // marks are next used, and only marks added since the last such sweep can be among them.
     bool marksUnsorted_ = false;
+    std::vector<std::uint32_t> addedSinceSweep_;
     // A piece cut off a long story does not own the importer's table state.
     bool notifyOwner_ = true;
 };

@@ -97,10 +97,12 @@ void CFStory::DeleteRanges(std::span<const StoryRange> input)
     {
         std::size_t kept = p0;
         RangeShift shift(ranges);
+        std::vector<std::uint32_t> formats;
         for (std::size_t i = p0; i < paragraphs_.size(); ++i) {
             auto paragraph = paragraphs_[i];
             if (paragraphIsGone(i)) {
                 UseParaFormat(paragraph.paraFormatIndex, -1);
+                formats.push_back(paragraph.paraFormatIndex);
                 continue;
             }
             shift.Advance(paragraph.start);
@@ -108,10 +110,8 @@ void CFStory::DeleteRanges(std::span<const StoryRange> input)
             paragraph.end -= shift.Removed();
             paragraphs_[kept++] = paragraph;
         }
-        bool formatsGone = kept != paragraphs_.size();
         paragraphs_.resize(kept);
-        if (formatsGone)
-            RemoveUnusedFormats(false, true);
+        DropFormatsIfUnused({}, std::move(formats));
     }
 
     // Runs: what survives of each run, from the first surviving character on.
@@ -125,6 +125,8 @@ void CFStory::DeleteRanges(std::span<const StoryRange> input)
                                            runs_.begin());
         const std::size_t rStart = r0 > 0 ? r0 - 1 : 0;
         kept.reserve(runs_.size() - rStart);
+        const std::uint32_t markFrom = rStart < runs_.size() ? runs_[rStart].start : 0;
+        const std::vector<std::uint32_t> marksBefore = MarksFrom(rStart);
         std::vector<std::uint8_t> seam; // the run now standing where a range began
         RangeShift shift(ranges);
         std::size_t seamRange = 0; // the first range whose seam is still to be found
@@ -138,7 +140,7 @@ void CFStory::DeleteRanges(std::span<const StoryRange> input)
         std::vector<Gone> gone;
         std::vector<std::uint32_t> groupAfter; // per group: the mark of the first run after it
         bool inGroup = false;
-        bool formatsGone = false;
+        std::vector<std::uint32_t> formats;
         const StoryRun* previousRun = rStart > 0 ? &runs_[rStart - 1] : nullptr;
         std::uint32_t groupBeforeMark = 0;
 
@@ -179,7 +181,7 @@ void CFStory::DeleteRanges(std::span<const StoryRange> input)
 
             if (survive == 0) {
                 UseCharFormat(run.key.charFormatIndex, -1);
-                formatsGone = true;
+                formats.push_back(run.key.charFormatIndex);
                 if (!inGroup) {
                     inGroup = true;
                     groupBeforeMark = previousRun != nullptr ? previousRun->key.markId : 0;
@@ -231,8 +233,9 @@ void CFStory::DeleteRanges(std::span<const StoryRange> input)
         }
         runs_.erase(runs_.begin() + static_cast<std::ptrdiff_t>(rStart), runs_.end());
         runs_.insert(runs_.end(), merged.begin(), merged.end());
-        if (formatsGone)
-            RemoveUnusedFormats(true, false);
+        if (rStart < runs_.size() || !marksBefore.empty())
+            RespanMarks(markFrom, marksBefore);
+        DropFormatsIfUnused(std::move(formats), {});
     }
 
     paragraphBase_ -= std::min(paragraphBase_, total);
@@ -243,25 +246,28 @@ void CFStory::DeleteRanges(std::span<const StoryRange> input)
                                    [](const StoryRange& range, std::uint32_t p) { return range.last < p; });
         return it == ranges.end() ? total : removedBeforeRange[static_cast<std::size_t>(it - ranges.begin())];
     };
+    // Both lists are in text order: what stands before the first range stays as it is.
     {
-        std::vector<std::unique_ptr<StoryInlineItem>> kept;
-        kept.reserve(objectItems_.size());
-        for (auto& item : objectItems_) {
-            if (InsideAny(ranges, item->position))
+        auto item = std::lower_bound(objectItems_.begin(), objectItems_.end(), firstPosition,
+                                     [](const auto& it, std::uint32_t p) { return it->position < p; });
+        auto out = item;
+        for (; item != objectItems_.end(); ++item) {
+            if (InsideAny(ranges, (*item)->position))
                 continue;
-            item->position -= removedBefore(item->position);
-            kept.push_back(std::move(item));
+            (*item)->position -= removedBefore((*item)->position);
+            *out++ = std::move(*item);
         }
-        objectItems_ = std::move(kept);
-        std::vector<AnchorRecord> anchors;
-        anchors.reserve(anchors_.size());
-        for (auto anchor : anchors_) {
-            if (InsideAny(ranges, anchor.position))
+        objectItems_.erase(out, objectItems_.end());
+        auto anchor = std::lower_bound(anchors_.begin(), anchors_.end(), firstPosition,
+                                       [](const AnchorRecord& a, std::uint32_t p) { return a.position < p; });
+        auto kept = anchor;
+        for (; anchor != anchors_.end(); ++anchor) {
+            if (InsideAny(ranges, anchor->position))
                 continue;
-            anchor.position -= removedBefore(anchor.position);
-            anchors.push_back(anchor);
+            anchor->position -= removedBefore(anchor->position);
+            *kept++ = *anchor;
         }
-        anchors_ = std::move(anchors);
+        anchors_.erase(kept, anchors_.end());
     }
 
     // The characters, then the table model, from the last range to the first so that each
@@ -278,7 +284,6 @@ void CFStory::DeleteRanges(std::span<const StoryRange> input)
     }
     for (auto r = ranges.size(); r-- > 0;)
         owner_->OnRangeDeleted(ranges[r].first, ranges[r].last);
-    markSpansValid_ = false;
 }
 
 void CFStory::MoveRange(std::uint32_t first, std::uint32_t last, std::uint32_t dest)
@@ -357,9 +362,10 @@ void CFStory::MoveRange(std::uint32_t first, std::uint32_t last, std::uint32_t d
     if (runs_.size() >= 2)
         MoveRuns(first, last, dest);
 
-    // 4. Mark records follow the runs when they are next needed.
-    marksUnsorted_ = true;
-    markSpansValid_ = false;
+    // 4. Mark records follow the runs.
+    RebuildMarkSpans();
+    SortMarksByRuns(marks_[0]);
+    SortMarksByRuns(marks_[1]);
 
     // 5. Objects and anchors.
     auto movePosition = [&](std::uint32_t& position) {

@@ -134,6 +134,7 @@ void CFStory::ReorderRanges(std::span<const StoryRange> order)
                      [](const StoryParagraph& a, const StoryParagraph& b) { return a.start < b.start; });
 
     // 3. Runs: cut where ranges begin and end, moved, and joined again where equal runs meet.
+    std::uint32_t markFrom = spanFirst;
     if (!runs_.empty()) {
         auto endOf = [](const StoryRun& run) {
             return run.length == 0 ? run.start : run.start + run.length - 1;
@@ -149,6 +150,8 @@ void CFStory::ReorderRanges(std::span<const StoryRange> order)
         // One run on either side takes part, so that it can join what arrives next to it.
         const std::size_t segBegin = r0 > 0 ? r0 - 1 : 0;
         const std::size_t segEnd = std::min(runs_.size(), r1 + 1);
+        markFrom = runs_[segBegin].start;
+        const std::vector<std::uint32_t> marksBefore = MarksFrom(segBegin);
 
         std::vector<StoryRun> pieceRuns;
         pieceRuns.reserve(2 * (segEnd - segBegin) + 2 * pieces.Count());
@@ -200,19 +203,33 @@ void CFStory::ReorderRanges(std::span<const StoryRange> order)
         runs_.erase(runs_.begin() + static_cast<std::ptrdiff_t>(segBegin),
                     runs_.begin() + static_cast<std::ptrdiff_t>(segEnd));
         runs_.insert(runs_.begin() + static_cast<std::ptrdiff_t>(segBegin), joined.begin(), joined.end());
+        RespanMarks(markFrom, marksBefore);
     }
 
-    // 4. Mark records follow the runs when they are next needed.
+    // 4. Mark records follow the runs that moved; those of marks without a run go when the
+    // marks are next used.
+    ReorderMarksFrom(markFrom);
     marksUnsorted_ = true;
-    markSpansValid_ = false;
 
-    // 5. Objects and anchors.
-    for (auto& item : objectItems_)
-        item->position = pieces.Map(item->position);
-    for (auto& anchor : anchors_)
-        anchor.position = pieces.Map(anchor.position);
-    std::stable_sort(objectItems_.begin(), objectItems_.end(),
-                     [](const auto& a, const auto& b) { return a->position < b->position; });
-    std::stable_sort(anchors_.begin(), anchors_.end(),
-                     [](const AnchorRecord& a, const AnchorRecord& b) { return a.position < b.position; });
+    // 5. Objects and anchors, both in text order: only those inside the ranges move, and they
+    // stay between the ones before and after them.
+    {
+        auto begin = std::lower_bound(objectItems_.begin(), objectItems_.end(), spanFirst,
+                                      [](const auto& item, std::uint32_t v) { return item->position < v; });
+        auto end = std::upper_bound(begin, objectItems_.end(), spanLast,
+                                    [](std::uint32_t v, const auto& item) { return v < item->position; });
+        for (auto it = begin; it != end; ++it)
+            (*it)->position = pieces.Map((*it)->position);
+        std::stable_sort(begin, end, [](const auto& a, const auto& b) { return a->position < b->position; });
+    }
+    {
+        auto begin = std::lower_bound(anchors_.begin(), anchors_.end(), spanFirst,
+                                      [](const AnchorRecord& a, std::uint32_t v) { return a.position < v; });
+        auto end = std::upper_bound(begin, anchors_.end(), spanLast,
+                                    [](std::uint32_t v, const AnchorRecord& a) { return v < a.position; });
+        for (auto it = begin; it != end; ++it)
+            it->position = pieces.Map(it->position);
+        std::stable_sort(
+            begin, end, [](const AnchorRecord& a, const AnchorRecord& b) { return a.position < b.position; });
+    }
 }

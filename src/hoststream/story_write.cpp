@@ -470,7 +470,7 @@ struct CFStory::Piece
             s.KeepFormatsInOrderOfUse();
         s.CountFormatUse();
         s.RebuildFormatIndexes();
-        s.markSpansValid_ = false;
+        s.RebuildMarkSpans();
         base = 0;
     }
 };
@@ -904,6 +904,5 @@ void CFStory::Truncate(std::uint32_t limit)
                                   [&](const AnchorRecord& a) { return a.position > cut; }),
                    anchors_.end());
     RebuildFormatIndexes();
-    markSpansValid_ = false;
     RenumberMarks(1);
 }
