@@ -3,6 +3,7 @@
 #include "hoststream/text_block.h"
 
 #include <algorithm>
+#include <cassert>
 #include <cstring>
 #include <functional>
 #include <unordered_set>
@@ -476,6 +477,27 @@ const StoryMarkBuffer& CFStory::OtherMarks() const
 {
     const_cast<CFStory*>(this)->FlushMarkOrder();
     return marks_[1];
+}
+
+bool CFStory::RunsTileText(std::uint32_t& covered) const
+{
+    covered = 0;
+    for (const auto& run : runs_) {
+        if (run.start != covered + 1)
+            return false;
+        covered += run.length;
+    }
+    return covered <= Length();
+}
+
+void CFStory::CheckRuns([[maybe_unused]] bool wholeText) const
+{
+#ifndef NDEBUG
+    // Every character lies in exactly one run; a written story leaves out at most its final mark.
+    std::uint32_t covered = 0;
+    assert(RunsTileText(covered));
+    assert(!wholeText || runs_.empty() || covered + 1 >= Length());
+#endif
 }
 
 void CFStory::FlushMarkOrder()

@@ -414,6 +414,11 @@ private:
     void DropFormatsIfUnused(std::vector<std::uint32_t> chars, std::vector<std::uint32_t> paras);
     // Renumbers character, paragraph and cell formats in the order of first use.
     void KeepFormatsInOrderOfUse();
+    // Whether the runs follow each other from position 1 without gap or overlap and end at or
+    // before the end of the text; `covered` is the last position they cover. Checked after every
+    // edit in builds with assertions.
+    bool RunsTileText(std::uint32_t& covered) const;
+    void CheckRuns(bool wholeText) const;
     // Drops, after a move, the records of marks that no run carries (see markSpans_).
     void FlushMarkOrder();
     bool RunCarries(std::uint32_t id) const;

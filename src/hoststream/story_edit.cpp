@@ -284,6 +284,7 @@ void CFStory::DeleteRanges(std::span<const StoryRange> input)
     }
     for (auto r = ranges.size(); r-- > 0;)
         owner_->OnRangeDeleted(ranges[r].first, ranges[r].last);
+    CheckRuns(false);
 }
 
 void CFStory::MoveRange(std::uint32_t first, std::uint32_t last, std::uint32_t dest)

@@ -210,6 +210,7 @@ void CFStory::ReorderRanges(std::span<const StoryRange> order)
     // marks are next used.
     ReorderMarksFrom(markFrom);
     marksUnsorted_ = true;
+    CheckRuns(false);
 
     // 5. Objects and anchors, both in text order: only those inside the ranges move, and they
     // stay between the ones before and after them.

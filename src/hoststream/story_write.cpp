@@ -558,6 +558,7 @@ void CFStory::WriteTextBlocks(std::vector<TextBlockRecord>& out)
 void CFStory::WriteTextBlock(std::vector<TextBlockRecord>& out, bool lastPiece)
 {
     FlushMarkOrder();
+    CheckRuns(true);
     const auto total = Length();
     if (total == 0 || total > kMaxBlockText)
         ThrowFilterError(FilterResult::General);

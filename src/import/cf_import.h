@@ -413,6 +413,8 @@ public:
     void EndMarkRunProps();
     void OnRunProps();
     void ApplyCharFormat(bool force);
+    // Characters first to last left the story: those that runs covered are no longer committed.
+    void OnStoryTextDeleted(std::uint32_t first, std::uint32_t last);
     void BuildParaFormat();
     char16_t SelectCharFont(char16_t c);
     bool TableOpen() const { return tables_.Open(); }

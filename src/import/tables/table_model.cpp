@@ -647,5 +647,6 @@ void ImportStoryOwner::OnStoryReset()
 
 void ImportStoryOwner::OnRangeDeleted(std::uint32_t first, std::uint32_t last)
 {
+    owner_.OnStoryTextDeleted(first, last);
     owner_.Tables().OnDeleteRange(first, last);
 }

@@ -173,6 +173,15 @@ void CFImport::BuildCharFormat(StoryCharFormat& format, StoryRunKey& key)
     key.styleIndex = HostStyleNumber(ownStyle ? chars.style : CurrentParagraphStyle());
 }
 
+void CFImport::OnStoryTextDeleted(std::uint32_t first, std::uint32_t last)
+{
+    // Otherwise as many characters appended after the deletion would count as covered, and the
+    // next commit would leave them to the run after it.
+    std::uint32_t& committed = text_.committedLength;
+    if (committed >= first)
+        committed -= std::min(committed, last) - first + 1;
+}
+
 void CFImport::ApplyCharFormat(bool force)
 {
     CFStory& story = Story();

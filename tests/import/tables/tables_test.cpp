@@ -406,3 +406,59 @@ TEST(Tables, ManyVerticallyMergedCellsImportInTime)
     EXPECT_EQ(block.rows.size(), 5002u);
     EXPECT_LT(seconds, 30.0);
 }
+
+namespace {
+
+// The run that holds the character at a 1-based position, or null.
+const hosttest::Run* RunAt(const Block& block, std::uint32_t position)
+{
+    for (const hosttest::Run& run : block.runs)
+        if (run.start <= position && position < run.start + run.length)
+            return &run;
+    return nullptr;
+}
+
+} // namespace
+
+TEST(Tables, EveryCharacterKeepsItsOwnRunWhereTheParagraphAfterANestedTableGoes)
+{
+    // The empty paragraph that closes a cell after its nested table is deleted; what the next
+    // cell holds is committed to runs of its own all the same.
+    const std::string nested = Table("<w:tr>" + Tc(P("in")) + "</w:tr>", Grid(1, 1000));
+    const std::string bold = "<w:p><w:r><w:rPr><w:b/></w:rPr><w:t>x</w:t></w:r></w:p>";
+    struct Case
+    {
+        const char* name;
+        std::string nextCell;
+        std::u16string nextText;
+    } cases[] = {
+        {"an empty paragraph", "<w:p/>", u"\n"},
+        {"a bold character before a plain mark", bold, u"x\n"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const Block block = ImportBody(
+            Table("<w:tr>" + Tc(nested + "<w:p/>") + Tc(c.nextCell) + "</w:tr>", Grid(2, 2000)) + bold);
+        ASSERT_FALSE(block.runs.empty());
+        std::uint32_t covered = 0;
+        for (const hosttest::Run& run : block.runs) {
+            EXPECT_EQ(run.start, covered + 1);
+            covered = run.start + run.length - 1u;
+        }
+        EXPECT_GE(covered + 1u, block.text.size()); // all but the final mark, or all
+        // The outer row comes first, its nested rows after it.
+        ASSERT_FALSE(block.rows.empty());
+        ASSERT_EQ(block.rows.front().cells.size(), 2u);
+        const hosttest::Cell& next = block.rows.front().cells[1];
+        EXPECT_EQ(CellText(block, next), c.nextText);
+        // The cell's mark is plain, whatever follows it; a bold character keeps its weight.
+        const hosttest::Run* mark = RunAt(block, next.end);
+        ASSERT_NE(mark, nullptr);
+        EXPECT_EQ(block.charFormats.at(mark->format - 1u).font.weight, 400);
+        if (c.nextText == u"x\n") {
+            const hosttest::Run* x = RunAt(block, next.start);
+            ASSERT_NE(x, nullptr);
+            EXPECT_EQ(block.charFormats.at(x->format - 1u).font.weight, 700);
+        }
+    }
+}
