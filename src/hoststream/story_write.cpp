@@ -851,8 +851,10 @@ void CFStory::Truncate(std::uint32_t limit)
         for (auto it = beyond; it != paragraphs_.end(); ++it)
             UseParaFormat(it->paraFormatIndex, -1);
         paragraphs_.erase(beyond, paragraphs_.end());
+        // A run of no characters ends where it stands: one just past the cut (a bookmark that
+        // begins the first dropped paragraph) goes with what follows it.
         auto over = std::find_if(runs_.begin(), runs_.end(), [&](const StoryRun& r) {
-            return r.start + r.length - 1 > cut && r.length != 0;
+            return (r.length == 0 ? r.start : r.start + r.length - 1) > cut;
         });
         if (over != runs_.end() && over->start <= cut) {
             over->length = cut - over->start + 1;

@@ -450,3 +450,42 @@ TEST(Stories, TextBoxContentThatIsNoTextBox)
 }
 
 } // namespace
+
+TEST(Stories, AHeaderCutToItsLimitDropsTheBookmarkThatBeginsTheFirstDroppedParagraph)
+{
+    // A header is one block: the paragraph that ends beyond its limit goes, and with it the
+    // bookmark at its first position.
+    const std::string kept = TextParagraph(std::string(40000, 'a'));
+    const std::string bookmark = "<w:bookmarkStart w:id=\"1\" w:name=\"Cut\"/><w:bookmarkEnd w:id=\"1\"/>";
+    struct Case
+    {
+        const char* name;
+        std::string dropped;
+        std::size_t marks;
+    } cases[] = {
+        {"a bookmark before the dropped text",
+         "<w:p>" + bookmark + "<w:r><w:t>" + std::string(30000, 'b') + "</w:t></w:r></w:p>", 0},
+        {"a bookmark in the kept text", "<w:p><w:r><w:t>" + std::string(30000, 'b') + "</w:t></w:r></w:p>",
+         1},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        DocxBuilder docx;
+        const std::string keptPart =
+            c.marks == 0 ? kept : "<w:p>" + bookmark + "<w:r><w:t>a</w:t></w:r></w:p>" + kept;
+        const std::string header = docx.AddHeader(keptPart + c.dropped);
+        docx.Body(TextParagraph("body") + "<w:sectPr>" + Reference("headerReference", "default", header) +
+                  "</w:sectPr>");
+        const hosttest::HostStream stream = hosttest::ReadHostStream(ImportToStream(docx));
+        ASSERT_EQ(stream.sections.size(), 1u);
+        const auto& block = stream.sections[0].stories[static_cast<int>(SectionStory::Header)];
+        ASSERT_TRUE(block.has_value());
+        EXPECT_EQ(block->Body().find(u'b'), std::u16string::npos);
+        EXPECT_EQ(block->marks.size(), c.marks);
+        for (const hosttest::Run& run : block->runs)
+            EXPECT_LE(run.start + run.length, block->text.size());
+        EXPECT_EQ(std::count_if(block->runs.begin(), block->runs.end(),
+                                [](const hosttest::Run& run) { return run.markId != 0; }),
+                  static_cast<std::ptrdiff_t>(c.marks));
+    }
+}
