@@ -354,8 +354,7 @@ void CFStory::Reset()
     charFormatUse_.clear();
     paraFormatUse_.clear();
     markSpans_.clear();
-    marksUnsorted_ = false;
-    addedSinceSweep_.clear();
+    marksAddedSinceMove_.clear();
 }
 
 void CFStory::UseCharFormat(std::uint32_t index, int delta)
@@ -431,11 +430,10 @@ std::uint32_t CFStory::AddRow(StoryRowEntry row)
 
 void CFStory::AddMark(const MarkDescriptor& mark)
 {
-    FlushMarkOrder();
     auto& buffer = mark.kind == 0 ? marks_[0] : marks_[1];
     if (!buffer.Contains(mark.id)) {
         buffer.Append(mark);
-        addedSinceSweep_.push_back(mark.id);
+        marksAddedSinceMove_.push_back(mark.id);
     }
 }
 
@@ -457,25 +455,21 @@ std::uint32_t CFStory::AddCharFormat(const StoryCharFormat& format)
 
 StoryMarkBuffer& CFStory::PlainMarks()
 {
-    FlushMarkOrder();
     return marks_[0];
 }
 
 StoryMarkBuffer& CFStory::OtherMarks()
 {
-    FlushMarkOrder();
     return marks_[1];
 }
 
 const StoryMarkBuffer& CFStory::PlainMarks() const
 {
-    const_cast<CFStory*>(this)->FlushMarkOrder();
     return marks_[0];
 }
 
 const StoryMarkBuffer& CFStory::OtherMarks() const
 {
-    const_cast<CFStory*>(this)->FlushMarkOrder();
     return marks_[1];
 }
 
@@ -500,21 +494,17 @@ void CFStory::CheckRuns([[maybe_unused]] bool wholeText) const
 #endif
 }
 
-void CFStory::FlushMarkOrder()
+void CFStory::DropMarksWithoutRuns()
 {
-    if (!marksUnsorted_)
-        return;
-    marksUnsorted_ = false;
-    // Records whose mark no run carries yet when the marks are next used after a move go, as a
-    // sort of every record by its runs would drop them; the marks added since the last such
-    // sweep are the only ones that can lack a run.
-    for (auto id : addedSinceSweep_) {
+    // Only a mark added since the last move can lack a run: once a run carries a mark, a run
+    // carries it until its records go.
+    for (auto id : marksAddedSinceMove_) {
         if (RunCarries(id))
             continue;
         marks_[0].Remove(id);
         marks_[1].Remove(id);
     }
-    addedSinceSweep_.clear();
+    marksAddedSinceMove_.clear();
 }
 
 bool CFStory::RunCarries(std::uint32_t id) const
@@ -645,17 +635,6 @@ std::pair<std::size_t, std::size_t> CFStory::MarkRunRange(std::uint32_t id) cons
     return {static_cast<std::size_t>(begin - runs_.begin()), static_cast<std::size_t>(end - runs_.begin())};
 }
 
-std::uint32_t CFStory::RunIndexOfMark(std::uint32_t id) const
-{
-    if (id == 0)
-        return 0;
-    auto [begin, end] = MarkRunRange(id);
-    for (auto i = begin; i < end; ++i)
-        if (runs_[i].key.markId == id)
-            return static_cast<std::uint32_t>(i + 1);
-    return 0;
-}
-
 void CFStory::SetLastRunMark(std::uint32_t id, std::uint8_t state, std::uint8_t kind)
 {
     if (runs_.empty() || runs_.back().key.markId != 0)
@@ -667,31 +646,10 @@ void CFStory::SetLastRunMark(std::uint32_t id, std::uint8_t state, std::uint8_t 
     NoteRunMark(runs_.size() - 1);
 }
 
-void CFStory::CopyMarksOfId(std::uint32_t id, StoryMarkBuffer& plain, StoryMarkBuffer& other) const
-{
-    const_cast<CFStory*>(this)->FlushMarkOrder();
-    StoryMarkBuffer* destinations[2] = {&plain, &other};
-    for (int b = 0; b < 2; ++b) {
-        destinations[b]->Clear();
-        marks_[b].ForEach([&](const StoryMarkRecord& record, std::span<const std::uint8_t> data) {
-            if (id == 0 || record.id == id)
-                destinations[b]->AppendRecord(record, data);
-        });
-    }
-}
-
-void CFStory::TakeMarkBuffers(StoryMarkBuffer& plain, StoryMarkBuffer& other)
-{
-    marksUnsorted_ = false;
-    marks_[0] = std::exchange(plain, StoryMarkBuffer{});
-    marks_[1] = std::exchange(other, StoryMarkBuffer{});
-}
-
 void CFStory::RemoveMark(std::uint32_t id)
 {
     if (id == 0)
         return;
-    FlushMarkOrder();
     auto [first, last] = MarkRunRange(id);
     bool carried = false;
     for (auto i = first; i < last && !carried; ++i)
@@ -759,7 +717,6 @@ void CFStory::RemoveMark(std::uint32_t id)
 
 std::uint32_t CFStory::TakeNamedMark(std::u16string_view name)
 {
-    FlushMarkOrder();
     auto id = marks_[1].FindBookmark(name);
     if (id != 0)
         RemoveMark(id);
@@ -795,7 +752,6 @@ void CFStory::SortMarksByRuns(StoryMarkBuffer& buffer)
 
 void CFStory::RenumberMarks(std::uint32_t firstId)
 {
-    FlushMarkOrder();
     // Each group of consecutive runs of one mark takes the next id; its records follow the
     // first group of their old id. Records that no run carries get ids after all of them, so
     // that no two marks of a block share an id.
@@ -856,18 +812,6 @@ void CFStory::DropFormatsIfUnused(std::vector<std::uint32_t> chars, std::vector<
     const bool parasDone = DropUnusedAtEnd(paraFormats_, paraFormatUse_, paraFormatIndex_, paras);
     if (!charsDone || !parasDone)
         RemoveUnusedFormats(!charsDone, !parasDone);
-}
-
-void CFStory::RemoveParaFormatIfUnused(std::uint32_t index)
-{
-    if (index == 0 || index > paraFormats_.size() || paraFormatUse_[index - 1] != 0)
-        return;
-    paraFormats_.erase(paraFormats_.begin() + (index - 1));
-    paraFormatUse_.erase(paraFormatUse_.begin() + (index - 1));
-    for (auto& paragraph : paragraphs_)
-        if (paragraph.paraFormatIndex > index)
-            --paragraph.paraFormatIndex;
-    RebuildIndex(paraFormatIndex_, paraFormats_);
 }
 
 void CFStory::RemoveUnusedFormats(bool characters, bool paragraphs)
@@ -931,7 +875,6 @@ void CFStory::CountFormatUse()
 
 void CFStory::CompactRuns()
 {
-    FlushMarkOrder();
     std::vector<StoryRun> kept;
     kept.reserve(runs_.size());
     std::vector<std::uint32_t> dropped;

@@ -343,17 +343,10 @@ public:
     const StoryMarkBuffer& PlainMarks() const;
     const StoryMarkBuffer& OtherMarks() const;
 
-    bool DeleteMarkRecords(StoryMarkBuffer& buffer, std::uint32_t id) { return buffer.Remove(id) != 0; }
-    // Each destination gets the records of the id from the matching buffer (id 0: all).
-    void CopyMarksOfId(std::uint32_t id, StoryMarkBuffer& plain, StoryMarkBuffer& other) const;
-    // The story's buffers take over the given ones, which are left empty.
-    void TakeMarkBuffers(StoryMarkBuffer& plain, StoryMarkBuffer& other);
     // Detaches the mark from its runs, merging runs that become equal, and drops its records.
     void RemoveMark(std::uint32_t id);
     // Removes the bookmark of that name (ASCII letters compared without case); returns its id.
     std::uint32_t TakeNamedMark(std::u16string_view name);
-    // 1-based index of the first run carrying the mark, 0 when none.
-    std::uint32_t RunIndexOfMark(std::uint32_t id) const;
     // The last run, empty and without a mark, takes one: a mark at a position where an empty
     // run stands already.
     void SetLastRunMark(std::uint32_t id, std::uint8_t state, std::uint8_t kind);
@@ -365,7 +358,6 @@ public:
     // ---- Formats ----
 
     void RemoveCharFormatIfUnused(std::uint32_t index);
-    void RemoveParaFormatIfUnused(std::uint32_t index);
     // Of two adjacent runs of length 0 one goes (the one without a mark when only one has one).
     void CompactRuns();
 
@@ -381,9 +373,6 @@ public:
     // Several disjoint ranges at once, in positions before any of them is deleted; the same as
     // deleting them one by one from the last to the first.
     void DeleteRanges(std::span<const StoryRange> ranges);
-    // Moves characters first to last before position dest with what they carry. A range that
-    // runs past the last run raises 9.
-    void MoveRange(std::uint32_t first, std::uint32_t last, std::uint32_t dest);
     // Puts disjoint ranges of whole paragraphs in a new order, all in one pass: `order` lists
     // them in their new order, and each stretch of text that they cover without a gap is
     // filled again with its ranges in the order listed (see ReorderDestinations). What they
@@ -419,8 +408,8 @@ private:
     // edit in builds with assertions.
     bool RunsTileText(std::uint32_t& covered) const;
     void CheckRuns(bool wholeText) const;
-    // Drops, after a move, the records of marks that no run carries (see markSpans_).
-    void FlushMarkOrder();
+    // Drops the records of marks that no run carries, after a move.
+    void DropMarksWithoutRuns();
     bool RunCarries(std::uint32_t id) const;
     void NoteRunMark(std::size_t runIndex);
     void RebuildMarkSpans();
@@ -433,7 +422,6 @@ private:
     void ReorderMarksFrom(std::uint32_t from);
     // The runs that may carry the mark: [first, last) by index.
     std::pair<std::size_t, std::size_t> MarkRunRange(std::uint32_t id) const;
-    void MoveRuns(std::uint32_t first, std::uint32_t last, std::uint32_t dest);
 
     StoryOwner* owner_ = nullptr;
     std::u16string text_;
@@ -466,11 +454,12 @@ private:
         std::uint32_t lastStart = 0;
     };
     std::unordered_map<std::uint32_t, MarkSpan> markSpans_;
-    // Mark records stand in each buffer in the order of their marks' first runs; a record whose
-    // mark no run carries yet stays where it was added. After a move, such records go when the
-    // marks are next used, and only marks added since the last such sweep can be among them.
-    bool marksUnsorted_ = false;
-    std::vector<std::uint32_t> addedSinceSweep_;
+    // Each buffer holds at most one record per mark, and the records stand in the text order of
+    // their marks' first runs: a mark is added when its first run is the last one, or before it
+    // has a run at all, and while it waits for one no other mark is added. A deletion keeps that
+    // order; a move puts the records of the marks it moved back in it and drops the records of
+    // marks that no run carries, as a sort of every record by its runs would.
+    std::vector<std::uint32_t> marksAddedSinceMove_;
     // A piece cut off a long story does not own the importer's table state.
     bool notifyOwner_ = true;
 };

@@ -112,8 +112,6 @@ void CFStory::ReorderRanges(std::span<const StoryRange> order)
             ThrowFilterError(FilterResult::General);
     }
 
-    FlushMarkOrder();
-
     // 1. The text.
     {
         const std::u16string copy(text_, spanFirst - 1, spanLast - spanFirst + 1);
@@ -206,10 +204,9 @@ void CFStory::ReorderRanges(std::span<const StoryRange> order)
         RespanMarks(markFrom, marksBefore);
     }
 
-    // 4. Mark records follow the runs that moved; those of marks without a run go when the
-    // marks are next used.
+    // 4. Mark records follow the runs that moved; those of marks that no run carries go.
     ReorderMarksFrom(markFrom);
-    marksUnsorted_ = true;
+    DropMarksWithoutRuns();
     CheckRuns(false);
 
     // 5. Objects and anchors, both in text order: only those inside the ranges move, and they

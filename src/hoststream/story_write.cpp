@@ -557,7 +557,6 @@ void CFStory::WriteTextBlocks(std::vector<TextBlockRecord>& out)
 
 void CFStory::WriteTextBlock(std::vector<TextBlockRecord>& out, bool lastPiece)
 {
-    FlushMarkOrder();
     CheckRuns(true);
     const auto total = Length();
     if (total == 0 || total > kMaxBlockText)
@@ -806,7 +805,6 @@ void CFStory::Truncate(std::uint32_t limit)
         RenumberMarks(1);
         return;
     }
-    FlushMarkOrder();
     // What is kept must leave room for the final paragraph mark.
     limit = limit == 0 ? 0 : limit - 1;
 

@@ -75,12 +75,12 @@ TEST(StoryEditing, SeveralRangesAtOnceAsOneAfterAnother)
     EXPECT_EQ(batchOwner.deleted, oneOwner.deleted);
 }
 
-TEST(StoryEditing, MovingAParagraphBackCarriesItsRunsAndObjects)
+TEST(StoryEditing, ReorderedParagraphsCarryTheirRunsAndObjects)
 {
     TestOwner owner;
     CFStory story(owner);
     BuildFourParagraphs(story);
-    story.MoveRange(11, 14, 4); // "ddd" before "bbb"
+    story.ReorderRanges(std::vector<StoryRange>{{11, 14}, {4, 7}, {8, 10}}); // "ddd" before "bbb"
     EXPECT_EQ(story.Text(), u"aa\nddd\nbbb\ncc\n");
     ASSERT_EQ(story.Paragraphs().size(), 4u);
     EXPECT_EQ(story.Paragraphs()[1].start, 4u);
@@ -100,9 +100,13 @@ TEST(StoryEditing, MovingAParagraphBackCarriesItsRunsAndObjects)
         position += run.length;
     }
     EXPECT_EQ(position, story.Length() + 1);
+
+    // A paragraph that a range cuts, or ranges that overlap, are refused.
+    EXPECT_THROW(story.ReorderRanges(std::vector<StoryRange>{{5, 7}, {1, 4}}), CFError);
+    EXPECT_THROW(story.ReorderRanges(std::vector<StoryRange>{{1, 7}, {4, 10}}), CFError);
 }
 
-TEST(StoryEditing, AMoveFromInsideAMarkedRunLeavesTheMarkBehind)
+TEST(StoryEditing, AReorderKeepsTheMarkOnTheFirstPieceOfACutRun)
 {
     TestOwner owner;
     CFStory story(owner);
@@ -110,26 +114,48 @@ TEST(StoryEditing, AMoveFromInsideAMarkedRunLeavesTheMarkBehind)
     auto a = build.Format(u"Arial");
     build.Mark(2, MarkKind::Hyperlink, u"x");
     build.Run(u"ab", Key(a)).Run(u"cdef", Key(a, 2, MarkKind::Hyperlink));
-    // "bcd" to the front: the copy of "b" has no mark of its own to lose, "cd" keeps its mark and
-    // "ef", left behind, loses it.
-    story.MoveRange(2, 4, 1);
-    EXPECT_EQ(story.Text(), u"bcdaef");
-    ASSERT_EQ(story.Runs().size(), 3u);
-    EXPECT_EQ(Spans(story), (SpanList{{1, 1}, {2, 2}, {4, 3}}));
-    EXPECT_EQ(story.Runs()[1].key.markId, 2u);
-    EXPECT_EQ(story.Runs()[2].key.markId, 0u);
+    // "cd" to the front keeps the mark; "ef", left behind, loses it and joins "ab".
+    story.ReorderRanges(std::vector<StoryRange>{{3, 4}, {1, 2}});
+    EXPECT_EQ(story.Text(), u"cdabef");
+    EXPECT_EQ(Spans(story), (SpanList{{1, 2}, {3, 4}}));
+    EXPECT_EQ(story.Runs()[0].key.markId, 2u);
+    EXPECT_EQ(story.Runs()[1].key.markId, 0u);
+    // The mark still has its record, and its runs are found again.
+    EXPECT_EQ(story.OtherMarks().Count(), 1u);
+    story.RemoveMark(2);
+    EXPECT_EQ(Spans(story), (SpanList{{1, 6}}));
+    EXPECT_TRUE(story.OtherMarks().Empty());
+}
 
-    // A range inside one marked run: the copy that moves has no mark, the run keeps the rest.
-    story.MoveRange(6, 6, 2);
-    EXPECT_EQ(story.Text(), u"bfcdae");
-    EXPECT_EQ(story.Runs()[0].length, 2u);
-    EXPECT_EQ(story.Runs()[0].key.markId, 0u);
+TEST(StoryEditing, AReorderPutsTheRecordsOfWhatMovedBackInTextOrder)
+{
+    TestOwner owner;
+    CFStory story(owner);
+    StoryBuilder build(story);
+    auto a = build.Format(u"Arial");
+    auto records = [&story] {
+        std::vector<std::uint32_t> ids;
+        story.OtherMarks().ForEach([&ids](const StoryMarkRecord& record, auto) { ids.push_back(record.id); });
+        return ids;
+    };
+    build.Mark(1, MarkKind::Bookmark, u"one").Paragraph(u"aa", Key(a, 1, MarkKind::Bookmark));
+    build.Mark(2, MarkKind::Bookmark, u"two").Paragraph(u"bb", Key(a, 2, MarkKind::Bookmark));
+    build.Mark(3, MarkKind::Bookmark, u"three").Paragraph(u"cc", Key(a, 3, MarkKind::Bookmark));
+    // A link whose text has not come yet.
+    build.Mark(9, MarkKind::Hyperlink, u"http://x");
+    story.ReorderRanges(std::vector<StoryRange>{{7, 9}, {4, 6}});
+    EXPECT_EQ(story.Text(), u"aa\ncc\nbb\n");
+    // In text order; the link that no run carries goes, as it would from a sort by the runs.
+    EXPECT_EQ(records(), (std::vector<std::uint32_t>{1, 3, 2}));
 
-    CFStory plain(owner);
-    StoryBuilder more(plain);
-    more.Run(u"ab", Key(more.Format(u"Arial"))).Run(u"cd", Key(more.Format(u"Times")));
-    plain.Text() += u"ef"; // characters that no run covers
-    EXPECT_THROW(plain.MoveRange(5, 6, 1), CFError);
+    // A later mark follows, and the moved bookmarks are found by name as before.
+    build.Mark(4, MarkKind::Bookmark, u"four").Paragraph(u"dd", Key(a, 4, MarkKind::Bookmark));
+    EXPECT_EQ(records(), (std::vector<std::uint32_t>{1, 3, 2, 4}));
+    EXPECT_EQ(story.TakeNamedMark(u"THREE"), 3u);
+    EXPECT_EQ(records(), (std::vector<std::uint32_t>{1, 2, 4}));
+    story.ReorderRanges(std::vector<StoryRange>{{10, 12}, {1, 3}, {7, 9}, {4, 6}});
+    EXPECT_EQ(story.Text(), u"dd\naa\nbb\ncc\n");
+    EXPECT_EQ(records(), (std::vector<std::uint32_t>{4, 1, 2}));
 }
 
 } // namespace

@@ -22,8 +22,7 @@ TEST(Story, RunsFollowTheirKeys)
     // A new key with nothing appended since: a run of no characters at the next position.
     build.Run(u"", Key(one, 7, MarkKind::Bookmark));
     EXPECT_EQ(Spans(story), (SpanList{{1, 4}, {5, 2}, {7, 0}}));
-    EXPECT_EQ(story.RunIndexOfMark(7), 3u);
-    EXPECT_EQ(story.RunIndexOfMark(8), 0u);
+    EXPECT_EQ(story.Runs()[2].key.markId, 7u);
 }
 
 TEST(Story, ParagraphFormatsAreSharedByContent)
