@@ -17,5 +17,8 @@ inline constexpr std::u16string_view kFilterVersion = u"" VK15_FILTER_VERSION;
 inline constexpr std::u16string_view kFilterNameAndVersion = u"" VK15_FILTER_NAME_AND_VERSION;
 // What a package made by this filter's export begins its application name with.
 inline constexpr std::u16string_view kFilterProducerPrefix = u"" VK15_FILTER_NAME " ";
+// The id that the export gives a shape that stands on the page rather than in the text; the
+// import passes over every shape whose id begins with it.
+inline constexpr std::u16string_view kIgnoredShapeId = u"_qz_ignore";
 
 #endif

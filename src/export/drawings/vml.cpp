@@ -4,6 +4,7 @@
 #include "export/drawings/shape_units.h"
 #include "export/run_properties.h"
 #include "export/xml_writing.h"
+#include "frame/filter_name.h"
 #include "frame/integers.h"
 
 #include <algorithm>
@@ -45,9 +46,8 @@ constexpr std::array<const char16_t*, 12> kPictureFrameFormulas = {
 
 // The first shape number of an object; each object takes the next.
 constexpr std::uint32_t kFirstOleShape = 1025;
-// The shape of a text box, and the id by which the import knows the page background's.
+// The shape of a text box.
 constexpr std::uint16_t kTextBoxShapeType = 202;
-constexpr std::u16string_view kBackgroundShapeId = u"_qz_ignore";
 // The host's "no colour" words, which leave the default fill; any other word above a colour is
 // an automatic fill.
 constexpr std::uint32_t kNoFillColours[] = {kNoPageColour, kNoBackColor, kAutoTextColor};
@@ -237,7 +237,7 @@ CFXmlNode* CFExport::WriteTextBox(CFXmlNode& paragraph, ExportObject& record, st
 
     CFXmlNode& shape = AddV(AddW(AddW(paragraph, ElementId::r), ElementId::pict), ElementId::shape);
     if (head.pageRelative)
-        shape.SetAttributeString(AttributeId::id, kBackgroundShapeId);
+        shape.SetAttributeString(AttributeId::id, kIgnoredShapeId);
     shape.SetAttributeString(AttributeId::coordsize, u"21600,21600");
     SetO(shape, AttributeId::spt, DecimalText(kTextBoxShapeType));
     shape.SetAttributeString(AttributeId::path, u"m,l,21600r21600,l21600,xe");

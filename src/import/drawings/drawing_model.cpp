@@ -3,11 +3,11 @@
 
 #include "import/cf_import.h"
 
+#include "frame/filter_name.h"
+
 #include <algorithm>
 
 namespace {
-
-constexpr std::u16string_view kIgnoredIdPrefix = u"_qz_ignore";
 
 // What a shape takes from its shape type besides the content flags.
 constexpr std::uint32_t kMergedFlags = DrawingFlag::TextBoxContent | DrawingFlag::WrapGiven;
@@ -80,7 +80,7 @@ void CFImport::FinishDrawingObject()
     DrawingObject* object = drawings_.Current();
     if (object == nullptr)
         return;
-    if (object->id.starts_with(kIgnoredIdPrefix))
+    if (object->id.starts_with(kIgnoredShapeId))
         object->Set(DrawingFlag::Ignored);
     const bool atCharacter =
         object->hBase == DrawingBase::Character && object->vBase == DrawingBase::Character;

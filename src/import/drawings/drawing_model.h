@@ -84,6 +84,10 @@ inline constexpr std::uint32_t kShapeTypeLimit = 203;         // o:spt values fr
 
 inline constexpr std::uint32_t kNoFill = 0x80000000;
 
+inline constexpr std::int32_t kTwipsPerInch = 1440;
+// A header or footer leaves out a drawing at least this tall: it would cover the page.
+inline constexpr std::int64_t kMaxHeaderObjectHeight = 5760;
+
 // The placement bits that the floating layout writes into the host's object record.
 enum class DrawingPlacement : std::uint32_t
 {

@@ -13,7 +13,6 @@
 namespace {
 
 // A header or footer picture this tall or taller would cover the page, and is dropped.
-constexpr std::int32_t kMaxHeaderObjectHeight = 5760;
 
 // EMU to twips, rounding half up and truncating toward zero.
 std::int32_t EmuToTwips(std::int64_t emu)

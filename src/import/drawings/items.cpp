@@ -23,8 +23,6 @@ constexpr std::uint32_t kLinkFixedBytes = 2 + 12 + 12;
 constexpr std::uint32_t kArchiveTrailer = 16;
 constexpr std::uint32_t kArchiveBytes = sizeof(CQzobjItem) + kArchiveTrailer;
 
-constexpr std::uint32_t kTwipsPerInch = 1440;
-
 struct FileType
 {
     ContentTypeIndex type;

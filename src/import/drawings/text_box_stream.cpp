@@ -12,8 +12,6 @@
 
 namespace {
 
-constexpr std::int32_t kTwipsPerInch = 1440;
-
 std::int32_t Clamp32(std::int64_t v)
 {
     return static_cast<std::int32_t>(std::clamp<std::int64_t>(v, std::numeric_limits<std::int32_t>::min(),

@@ -1,6 +1,7 @@
 // VML of w:pict and w:object: shapes, rectangles, groups, shape types, text boxes, picture data
 // and embedded objects. At the end of its container a drawing either becomes an inline object or
 // stays floating for the layout of the output; a w:object never leaves anything floating.
+#include "frame/filter_name.h"
 #include "frame/links.h"
 #include "frame/text_utils.h"
 #include "import/cf_import.h"
@@ -12,8 +13,6 @@
 #include <utility>
 
 namespace {
-
-constexpr std::int32_t kMaxHeaderObjectHeight = 5760;
 
 std::u16string_view Trim(std::u16string_view s)
 {
@@ -382,7 +381,7 @@ void CFImport::ApplyShapetype(std::u16string_view reference)
 void CFImport::TestIgnoreId()
 {
     DrawingObject* object = drawings_.Current();
-    if (object != nullptr && object->id.starts_with(u"_qz_ignore"))
+    if (object != nullptr && object->id.starts_with(kIgnoredShapeId))
         object->Set(DrawingFlag::Ignored);
 }
 
