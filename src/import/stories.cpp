@@ -196,7 +196,8 @@ void CFImport::OnBackgroundChild()
 
 void CFImport::EndBackground()
 {
-    std::uint32_t colour = ShadingColor(stories_.background, kColorNone, WindowTextColor());
+    // An automatic page colour is the host's own page, not the window-text colour.
+    std::uint32_t colour = ShadingColor(stories_.background, kColorNone, kColorNone);
     if (colour > 0xFFFFFF)
         colour = kColorNone;
     settings_.Head().pageColour = colour;

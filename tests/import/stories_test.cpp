@@ -236,6 +236,11 @@ TEST(Stories, PageBackground)
         {"<w:background w:color=\"FF0000\"/>", 0x0000FF},
         {"<w:background/>", kNoPageColour},
         {"<w:background w:color=\"FF0000\"><v:background/></w:background>", kNoPageColour},
+        // An automatic or unreadable colour is no page colour; black is one.
+        {"<w:background w:color=\"auto\"/>", kNoPageColour},
+        {"<w:background w:color=\"auto\" w:themeColor=\"text1\"/>", kNoPageColour},
+        {"<w:background w:color=\"notacolour\"/>", kNoPageColour},
+        {"<w:background w:color=\"000000\"/>", 0x000000},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.background);
