@@ -222,12 +222,9 @@ void CFTable::FinishCells()
 
     std::uint32_t gridBefore = Reading().rowProps.gridBefore;
     if (grid.size() < gridBefore) {
-        // Columns skipped that the grid does not have: the row starts at the first column and
-        // its first cell covers the grid.
+        // Columns skipped that the grid does not have: the row starts at the first column, and its
+        // cells keep their own spans, so that it is no wider than the table.
         gridBefore = 0;
-        if (!Reading().cellPropsList.empty())
-            Reading().cellPropsList.front().gridSpan =
-                static_cast<std::uint32_t>(std::max<std::size_t>(grid.size(), 1));
     } else if (gridBefore > 0) {
         // A width before the row widens the columns that it skips.
         const std::int32_t before = WidthToTwips(Reading().rowProps.widthBefore, textWidth);

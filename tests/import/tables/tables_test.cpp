@@ -115,11 +115,19 @@ TEST(Tables, CellEdgesFollowTheGridTheRowAndTheFirstCellMargin)
          0,
          {0, 83, 250},
          {83, 167, 250}},
-        {"columns skipped beyond the grid give the first cell the whole grid",
+        // Columns skipped beyond the grid count as none, and each cell keeps its own span: the row
+        // is no wider than the table.
+        {"columns skipped beyond the grid leave the first cell its span",
          Table("<w:tr><w:trPr><w:gridBefore w:val=\"3\"/></w:trPr>" + Tc(P("a")) + "</w:tr>", Grid(2, 1000)),
          0,
          {0},
-         {2000}},
+         {1000}},
+        {"columns skipped beyond the grid before two cells",
+         Table("<w:tr><w:trPr><w:gridBefore w:val=\"3\"/></w:trPr>" + Tc(P("a")) + Tc(P("b")) + "</w:tr>",
+               Grid(2, 2000)),
+         0,
+         {0, 2000},
+         {2000, 2000}},
         {"a first cell margin below half the table's left border is raised to it",
          Table("<w:tr>" + Tc(P("a")) + "</w:tr>", Grid(1, 1000),
                "<w:tblInd w:w=\"500\" w:type=\"dxa\"/><w:tblBorders><w:left w:val=\"single\" "
