@@ -205,8 +205,8 @@ ExportSettings ReadExportSettings(const HostStreamLayout& layout, const HostSett
             if (recordSize < sizeof(HostStyleRecord) + std::uint32_t{nameBytes})
                 ThrowFilterError(FilterResult::General);
             auto bytes = reader.TakeBytes(recordSize);
-            auto name = bytes.subspan(sizeof(HostStyleRecord), nameBytes);
-            settings.styles.push_back({bytes, Utf16UpToNul(name)});
+            // The name ends at its NUL or with the record; its length word may undercount it.
+            settings.styles.push_back({bytes, Utf16UpToNul(bytes.subspan(sizeof(HostStyleRecord)))});
         }
 
         if (layout.version >= kListsVersion && head->stringCount != 0) {

@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cstddef>
+#include <cstring>
 #include <functional>
 
 namespace {
@@ -216,4 +218,27 @@ TEST(ExportStyles, RepeatedAndEmptyNamesGetIdsOfTheirOwn)
     ASSERT_EQ(second.result, 0);
     EXPECT_NE(StyleById(second, "Normal_2"), "");
     EXPECT_NE(StyleById(second, "Normal_1").find("<w:name w:val=\"Normal_1\"/>"), std::string::npos);
+}
+
+// A style's name is the NUL-terminated text after its record's fixed part, however far the record's
+// name length reaches: a length that undercounts neither cuts nor loses the name.
+TEST(ExportStyles, TheNameRunsToItsNulWithinTheRecord)
+{
+    for (const std::uint16_t nameBytes : {0, 4, 20}) {
+        SCOPED_TRACE(nameBytes);
+        HostStreamBuilder host = OneBlock({u"x"});
+        host.Style(u"Normal").Style(u"MyHeading");
+        BuiltHostStream built = host.Build();
+        // The second record follows the first, which holds "Normal" and its NUL.
+        const auto& head =
+            *reinterpret_cast<const DocumentSettingsHead*>(built.bytes.data() + built.settingsOffset + 8);
+        const std::size_t second = built.settingsOffset + 8 + head.headLength + head.titleBytes +
+                                   head.pathBytes + sizeof(HostStyleRecord) + 14;
+        const Le16 length(nameBytes);
+        std::memcpy(built.bytes.data() + second + offsetof(HostStyleRecord, nameBytes), &length, 2);
+        const ExportedPackage package = ExportToMemory(built);
+        ASSERT_EQ(package.result, 0);
+        EXPECT_NE(StyleById(package, "MyHeading").find("<w:name w:val=\"MyHeading\"/>"), std::string::npos)
+            << Styles(package);
+    }
 }
