@@ -13,6 +13,7 @@
 // one, and beyond them every k-th, with k chosen to give about kSampledRuns runs per conversion.
 // VK15_ALLOC_FAILURE_STEP=1 in the environment fails every allocation (or another step).
 #include "frame/heap.h"
+#include "platform/metafile/png_decode.h"
 #include "support/feature_document.h"
 #include "support/host_conversions.h"
 
@@ -21,6 +22,8 @@
 #include <cstdlib>
 #include <functional>
 #include <new>
+#include <optional>
+#include <span>
 #include <string>
 
 namespace {
@@ -147,6 +150,33 @@ TEST_F(AllocationFailure, ExportEndsWithOutOfMemoryOrTheSamePackage)
         [](const HostConversion& a, const HostConversion& b) {
             return ComparablePackage(a.output) == ComparablePackage(b.output);
         });
+}
+
+// libpng takes its memory from the heap too, and a block it cannot have ends the decoding as out of
+// memory: never as a picture without that block.
+TEST(HeapCounting, PngDecodingTakesEveryBlockFromTheHeap)
+{
+    const std::string png = SmallPng();
+    const std::span<const std::uint8_t> bytes(reinterpret_cast<const std::uint8_t*>(png.data()), png.size());
+    HeapStartCounting(0);
+    const std::optional<platform::DecodedPng> unfailed = platform::DecodePng(bytes);
+    const std::uint64_t allocations = HeapStopCounting();
+    ASSERT_TRUE(unfailed);
+    // The decoder's own blocks are its pixels and its row pointers; libpng's are the others.
+    EXPECT_GT(allocations, 4u);
+    for (std::uint64_t n = 1; n <= allocations; ++n) {
+        SCOPED_TRACE(n);
+        HeapStartCounting(n);
+        bool raised = false;
+        try {
+            platform::DecodePng(bytes);
+        } catch (const std::bad_alloc&) {
+            raised = true;
+        }
+        HeapStopCounting();
+        EXPECT_TRUE(HeapCountedFailureHappened());
+        EXPECT_TRUE(raised);
+    }
 }
 
 TEST(HeapCounting, NumbersAllocationsAndFailsTheChosenOneOnly)

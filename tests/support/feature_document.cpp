@@ -1,14 +1,13 @@
 #include "feature_document.h"
 
 #include "docx_builder.h"
+#include "object_builder.h"
 #include "package/zip/zip_package.h"
 
 #include <zlib.h>
 
 #include <stdexcept>
 #include <string_view>
-
-namespace {
 
 // A PNG of 2 by 2 pixels, made here so that the package holds a picture that decodes.
 std::string SmallPng()
@@ -37,6 +36,8 @@ std::string SmallPng()
     chunk("IEND", "");
     return png;
 }
+
+namespace {
 
 const char* const kStyles =
     "<w:docDefaults><w:rPrDefault><w:rPr><w:rFonts w:ascii=\"Calibri\" w:hAnsi=\"Calibri\"/><w:sz "
@@ -183,7 +184,12 @@ std::string Pictures()
            "<w:p><w:r><w:pict><v:shape id=\"tb\" type=\"#_x0000_t202\" "
            "style=\"position:absolute;margin-left:0;"
            "margin-top:0;width:144pt;height:72pt\"><v:textbox><w:txbxContent><w:p><w:r><w:t>Boxed</w:t></w:r>"
-           "</w:p></w:txbxContent></v:textbox><w10:wrap type=\"square\"/></v:shape></w:pict></w:r></w:p>";
+           "</w:p></w:txbxContent></v:textbox><w10:wrap type=\"square\"/></v:shape></w:pict></w:r></w:p>"
+           // An embedded object whose PNG preview is decoded and drawn into its cached presentation.
+           "<w:p><w:r><w:object w:dxaOrig=\"1440\" w:dyaOrig=\"720\"><v:shape id=\"ole1\" "
+           "style=\"width:72pt;height:36pt\"><v:imagedata r:id=\"rIdImage\"/></v:shape><o:OLEObject "
+           "Type=\"Embed\" ProgID=\"Package\" ShapeID=\"ole1\" DrawAspect=\"Content\" ObjectID=\"_1\" "
+           "r:id=\"rIdObject\"/></w:object></w:r></w:p>";
 }
 
 const char* const kSection =
@@ -209,6 +215,10 @@ std::vector<std::uint8_t> Document(const std::string& content, bool withPictures
         docx.Part("word/media/image2.wmf", std::string("\x01\x00\x09\x00\x00\x03", 6) + std::string(12, '\0'),
                   "image/x-wmf");
         docx.MainRelationship("rIdMetafile", "image", "media/image2.wmf");
+        const Bytes object = SmallCompoundFile(u"Contents", Bytes(700, 0x5A));
+        docx.Part("word/embeddings/oleObject1.bin", std::string(object.begin(), object.end()),
+                  "application/vnd.openxmlformats-officedocument.oleObject");
+        docx.MainRelationship("rIdObject", "oleObject", "embeddings/oleObject1.bin");
     }
     // Two sections: the first ends in a paragraph, the second with the body.
     docx.Body(content + "<w:p><w:pPr><w:sectPr>" + kSection + "</w:sectPr></w:pPr></w:p>" +

@@ -11,9 +11,12 @@
 #include <vector>
 
 // Text and fonts, styles, lists, a table with merged cells, a header and a footer, fields,
-// a bookmark and hyperlinks, inline pictures (one of them a metafile) and a floating one, and a
-// text box.
+// a bookmark and hyperlinks, inline pictures (one of them a metafile) and a floating one, a
+// text box, and an embedded object with a PNG preview.
 std::vector<std::uint8_t> FeatureDocument();
+
+// The PNG of its pictures: 2 by 2 pixels of 8-bit RGB.
+std::string SmallPng();
 
 // A few smaller documents of one feature each, in a fixed order, FeatureDocument among them.
 struct NamedDocument

@@ -11,7 +11,6 @@
 
 #include <cstring>
 #include <limits>
-#include <new>
 
 namespace {
 
@@ -84,15 +83,12 @@ std::uint32_t CFImport::BuildOleStorage(ImportObjectItem& item)
         object.size() <= kMinOleStorageSize || !IsCompoundFile(object))
         return 0;
 
-    // A preview that cannot be had leaves the object without a cached presentation.
+    // A preview that cannot be had leaves the object without a cached presentation; memory that
+    // runs out while it is made ends the conversion, as anywhere else.
     std::optional<std::vector<std::uint8_t>> metafile;
-    try {
-        std::vector<std::uint8_t> preview;
-        if (item.size != 0 && ReadWholePart(archive_, item.partName, preview))
-            metafile = PreviewMetafile(item.contentType, preview, HasPlaceableHeader(item));
-    } catch (const std::bad_alloc&) {
-        metafile.reset();
-    }
+    std::vector<std::uint8_t> preview;
+    if (item.size != 0 && ReadWholePart(archive_, item.partName, preview))
+        metafile = PreviewMetafile(item.contentType, preview, HasPlaceableHeader(item));
 
     std::vector<std::uint8_t> storage;
     if (!metafile) {

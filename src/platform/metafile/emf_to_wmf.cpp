@@ -7,7 +7,6 @@
 
 #include <algorithm>
 #include <limits>
-#include <new>
 
 namespace platform {
 
@@ -238,55 +237,51 @@ std::optional<std::vector<std::uint8_t>> EmfToWmfPortable(std::span<const std::u
         return std::nullopt;
     const std::span<const std::uint8_t> emf = bytes.first(header->bytes);
 
-    try {
-        WmfWriter writer;
-        const std::size_t comments = (emf.size() + kCommentChunk - 1) / kCommentChunk;
-        const std::uint16_t checksum = EmfChecksum(emf);
-        std::vector<std::uint8_t> data;
-        for (std::size_t at = 0; at < emf.size(); at += kCommentChunk) {
-            const std::size_t chunk = std::min(kCommentChunk, emf.size() - at);
-            EmfCommentHead head;
-            head.commentId = kCommentId;
-            head.commentType = kCommentTypeEmf;
-            head.version = kCommentVersion;
-            head.checksum = checksum;
-            head.flags = 0;
-            head.commentCount = static_cast<std::uint32_t>(comments);
-            head.currentSize = static_cast<std::uint32_t>(chunk);
-            head.remainingBytes = static_cast<std::uint32_t>(emf.size() - at - chunk);
-            head.emfSize = static_cast<std::uint32_t>(emf.size());
-            data.clear();
-            AppendRecord(data, head);
-            data.insert(data.end(), emf.begin() + static_cast<std::ptrdiff_t>(at),
-                        emf.begin() + static_cast<std::ptrdiff_t>(at + chunk));
-            writer.Escape(kEscapeMetafileComment, data);
-        }
-
-        // The picture's own extent: its bounds, which are inclusive.
-        const std::int64_t left = header->bounds.left;
-        const std::int64_t top = header->bounds.top;
-        const auto window = MakeRect(left, top, std::int64_t{header->bounds.right} - left + 1,
-                                     std::int64_t{header->bounds.bottom} - top + 1);
-        if (window) {
-            writer.SetWindowOrg(window->x, window->y);
-            writer.SetWindowExt(window->width, window->height);
-            writer.SetStretchBltMode(kStretchModeColorOnColor);
-            for (std::size_t at = header->size; emf.size() - at >= sizeof(EmfRecordHead);) {
-                const auto* record = RecordAt<EmfRecordHead>(emf, at);
-                const std::uint32_t size = record->size;
-                if (size < sizeof(EmfRecordHead) || size % 4 != 0 || size > emf.size() - at)
-                    break;
-                const auto type = static_cast<EmfRecordType>(record->type.Get());
-                if (type == EmfRecordType::Eof)
-                    break;
-                DrawBitmapRecord(writer, type, emf.subspan(at, size));
-                at += size;
-            }
-        }
-        return writer.Finish();
-    } catch (const std::bad_alloc&) {
-        return std::nullopt;
+    WmfWriter writer;
+    const std::size_t comments = (emf.size() + kCommentChunk - 1) / kCommentChunk;
+    const std::uint16_t checksum = EmfChecksum(emf);
+    std::vector<std::uint8_t> data;
+    for (std::size_t at = 0; at < emf.size(); at += kCommentChunk) {
+        const std::size_t chunk = std::min(kCommentChunk, emf.size() - at);
+        EmfCommentHead head;
+        head.commentId = kCommentId;
+        head.commentType = kCommentTypeEmf;
+        head.version = kCommentVersion;
+        head.checksum = checksum;
+        head.flags = 0;
+        head.commentCount = static_cast<std::uint32_t>(comments);
+        head.currentSize = static_cast<std::uint32_t>(chunk);
+        head.remainingBytes = static_cast<std::uint32_t>(emf.size() - at - chunk);
+        head.emfSize = static_cast<std::uint32_t>(emf.size());
+        data.clear();
+        AppendRecord(data, head);
+        data.insert(data.end(), emf.begin() + static_cast<std::ptrdiff_t>(at),
+                    emf.begin() + static_cast<std::ptrdiff_t>(at + chunk));
+        writer.Escape(kEscapeMetafileComment, data);
     }
+
+    // The picture's own extent: its bounds, which are inclusive.
+    const std::int64_t left = header->bounds.left;
+    const std::int64_t top = header->bounds.top;
+    const auto window = MakeRect(left, top, std::int64_t{header->bounds.right} - left + 1,
+                                 std::int64_t{header->bounds.bottom} - top + 1);
+    if (window) {
+        writer.SetWindowOrg(window->x, window->y);
+        writer.SetWindowExt(window->width, window->height);
+        writer.SetStretchBltMode(kStretchModeColorOnColor);
+        for (std::size_t at = header->size; emf.size() - at >= sizeof(EmfRecordHead);) {
+            const auto* record = RecordAt<EmfRecordHead>(emf, at);
+            const std::uint32_t size = record->size;
+            if (size < sizeof(EmfRecordHead) || size % 4 != 0 || size > emf.size() - at)
+                break;
+            const auto type = static_cast<EmfRecordType>(record->type.Get());
+            if (type == EmfRecordType::Eof)
+                break;
+            DrawBitmapRecord(writer, type, emf.subspan(at, size));
+            at += size;
+        }
+    }
+    return writer.Finish();
 }
 
 } // namespace platform

@@ -5,7 +5,6 @@
 #include "platform/metafile/wmf_writer.h"
 
 #include <limits>
-#include <new>
 
 namespace platform {
 
@@ -61,28 +60,23 @@ std::vector<std::uint8_t> DrawPlain(std::int16_t width, std::int16_t height,
 
 std::optional<std::vector<std::uint8_t>> PngToMetafile(std::span<const std::uint8_t> png)
 {
-    try {
-        auto image = DecodePng(png);
-        if (!image || image->width > kMaxCoordinate || image->height > kMaxCoordinate)
-            return std::nullopt;
-        // A picture of several colours is drawn with its own palette, any other with the halftone one.
-        std::vector<PaletteColor> palette;
-        if (image->ColorCount() > 1)
-            palette = PaletteFromColorTable(image->colors);
-        if (palette.empty()) {
-            const auto halftone = HalftonePalette();
-            palette.assign(halftone.begin(), halftone.end());
-        }
-        const std::vector<std::uint8_t> bitmapInfo = image->BitmapInfo();
-        auto bits =
-            DrawWithPalette(static_cast<std::int16_t>(image->width), static_cast<std::int16_t>(image->height),
-                            bitmapInfo, image->pixels, palette);
-        if (bits.empty())
-            return std::nullopt;
-        return bits;
-    } catch (const std::bad_alloc&) {
+    auto image = DecodePng(png);
+    if (!image || image->width > kMaxCoordinate || image->height > kMaxCoordinate)
         return std::nullopt;
+    // A picture of several colours is drawn with its own palette, any other with the halftone one.
+    std::vector<PaletteColor> palette;
+    if (image->ColorCount() > 1)
+        palette = PaletteFromColorTable(image->colors);
+    if (palette.empty()) {
+        const auto halftone = HalftonePalette();
+        palette.assign(halftone.begin(), halftone.end());
     }
+    const std::vector<std::uint8_t> bitmapInfo = image->BitmapInfo();
+    auto bits = DrawWithPalette(static_cast<std::int16_t>(image->width),
+                                static_cast<std::int16_t>(image->height), bitmapInfo, image->pixels, palette);
+    if (bits.empty())
+        return std::nullopt;
+    return bits;
 }
 
 std::optional<std::vector<std::uint8_t>> DibToMetafile(std::span<const std::uint8_t> dib)
@@ -116,17 +110,13 @@ std::optional<std::vector<std::uint8_t>> DibToMetafile(std::span<const std::uint
             return std::nullopt;
         bitsSize = stride * static_cast<std::uint64_t>(height);
     }
-    try {
-        auto bits =
-            DrawPlain(static_cast<std::int16_t>(width), static_cast<std::int16_t>(height),
-                      dib.first(static_cast<std::size_t>(bitsOffset)),
-                      dib.subspan(static_cast<std::size_t>(bitsOffset), static_cast<std::size_t>(bitsSize)));
-        if (bits.empty())
-            return std::nullopt;
-        return bits;
-    } catch (const std::bad_alloc&) {
+    auto bits =
+        DrawPlain(static_cast<std::int16_t>(width), static_cast<std::int16_t>(height),
+                  dib.first(static_cast<std::size_t>(bitsOffset)),
+                  dib.subspan(static_cast<std::size_t>(bitsOffset), static_cast<std::size_t>(bitsSize)));
+    if (bits.empty())
         return std::nullopt;
-    }
+    return bits;
 }
 
 } // namespace platform

@@ -1,7 +1,8 @@
 // Pictures turned into Windows metafile bits, for the presentations of embedded objects.
 //
 // Each conversion returns the metafile bits (no placeable header) or nothing when the picture
-// cannot be had; none of them raises.
+// cannot be had; each raises std::bad_alloc when memory runs out, which is no property of the
+// picture.
 #pragma once
 
 #include <cstdint>

@@ -6,7 +6,6 @@
 
 #include <algorithm>
 #include <csetjmp>
-#include <cstdlib>
 #include <cstring>
 #include <new>
 
@@ -35,14 +34,24 @@ void PngReadFromMemory(png_structp png, png_bytep out, png_size_t count)
     job->offset += count;
 }
 
-png_voidp PngAlloc(png_structp, png_alloc_size_t size)
+// libpng's memory comes from the filter's heap, as every allocation of the filter does: the
+// library's operator new is that heap. A failure is noted, for libpng goes on without some blocks;
+// the decoding then ends as out of memory, not as a picture without them.
+png_voidp PngAlloc(png_structp png, png_alloc_size_t size)
 {
-    return std::calloc(1, size);
+    void* block = ::operator new(size, std::nothrow);
+    if (block == nullptr) {
+        if (auto* outOfMemory = static_cast<bool*>(png_get_mem_ptr(png)))
+            *outOfMemory = true;
+        return nullptr;
+    }
+    std::memset(block, 0, size);
+    return block;
 }
 
 void PngFree(png_structp, png_voidp block)
 {
-    std::free(block);
+    ::operator delete(block);
 }
 
 [[noreturn]] void PngError(png_structp png, png_const_charp)
@@ -149,9 +158,9 @@ bool RunDecode(png_structp png, png_infop info, DecodeJob* job)
 class ReadStructs
 {
 public:
-    ReadStructs()
+    explicit ReadStructs(bool* outOfMemory)
     {
-        png_ = png_create_read_struct_2(PNG_LIBPNG_VER_STRING, nullptr, PngError, PngWarning, nullptr,
+        png_ = png_create_read_struct_2(PNG_LIBPNG_VER_STRING, nullptr, PngError, PngWarning, outOfMemory,
                                         PngAlloc, PngFree);
         if (png_ != nullptr)
             info_ = png_create_info_struct(png_);
@@ -201,18 +210,20 @@ std::optional<DecodedPng> DecodePng(std::span<const std::uint8_t> png)
 {
     if (png.size() < kPngSignatureSize || png_sig_cmp(png.data(), 0, kPngSignatureSize) != 0)
         return std::nullopt;
-    try {
-        ReadStructs structs;
-        if (structs.Png() == nullptr || structs.Info() == nullptr)
-            return std::nullopt;
-        DecodeJob job;
-        job.source = png;
-        if (!RunDecode(structs.Png(), structs.Info(), &job))
-            return std::nullopt;
-        return std::move(job.image);
-    } catch (const std::bad_alloc&) {
-        return std::nullopt;
+    bool outOfMemory = false;
+    std::optional<DecodedPng> image;
+    {
+        ReadStructs structs(&outOfMemory);
+        if (structs.Png() != nullptr && structs.Info() != nullptr) {
+            DecodeJob job;
+            job.source = png;
+            if (RunDecode(structs.Png(), structs.Info(), &job))
+                image = std::move(job.image);
+        }
     }
+    if (outOfMemory)
+        throw std::bad_alloc();
+    return image;
 }
 
 } // namespace platform

@@ -59,7 +59,7 @@ struct DecodedPng
 // Decodes a PNG: grey to 1, 4 or 8 bits with a grey table (2-bit grey widened to 8), palette
 // images to their bit depth with the palette's colours, RGB to 24 bits; 16-bit samples are cut to
 // 8 and alpha is dropped. Nothing for a damaged or truncated PNG, or one of more than
-// kMaxPngPixelBytes.
+// kMaxPngPixelBytes. Raises std::bad_alloc when memory runs out, libpng's own included.
 std::optional<DecodedPng> DecodePng(std::span<const std::uint8_t> png);
 
 } // namespace platform
