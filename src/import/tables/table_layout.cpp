@@ -173,7 +173,16 @@ void CFTable::FitInto(std::uint32_t depth)
                         }
                         break;
                     }
-                    ThrowFilterError(FilterResult::General);
+                    // No room is left: each cell keeps only its borders (and at least one twip, so
+                    // that its edges stay apart), and the row stands out of its cell rather than the
+                    // document being refused.
+                    for (TableCell& cell : row.cells) {
+                        const CellFormat& f = list->Format(cell.format);
+                        const std::int64_t least =
+                            std::max<std::int64_t>(std::int64_t{f.leftBorder} + f.rightBorder, 1);
+                        cell.width = Clamp32(std::min<std::int64_t>(cell.width, least));
+                    }
+                    break;
                 }
                 excess -= taken;
             }

@@ -206,6 +206,44 @@ TEST(Tables, NestedTableFollowsItsRowAndLosesTheEmptyParagraphAfterIt)
     EXPECT_LE(nested.width, 3000 - 2 * 108);
 }
 
+// A nested table of several cells in a cell with no room for them is no reason to refuse the
+// document: its cells keep only the width of their borders (at least a twip), side by side.
+TEST(Tables, NestedCellsWithoutRoomKeepTheirBordersWidth)
+{
+    const std::string borders =
+        "<w:tblBorders><w:left w:val=\"single\" w:sz=\"8\"/><w:right w:val=\"single\" "
+        "w:sz=\"8\"/><w:insideV w:val=\"single\" w:sz=\"8\"/></w:tblBorders>";
+    struct Case
+    {
+        const char* name;
+        std::string tableProps;
+        int holderWidth;
+        std::vector<std::int32_t> widths;
+    };
+    const Case cases[] = {
+        {"borders of 20 twips a side", borders, 200, {40, 40, 40}},
+        {"no borders", "", 200, {1, 1, 1}},
+        {"a cell narrower than its margins", borders, 100, {40, 40, 40}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::string inner =
+            Table("<w:tr>" + Tc(P("a")) + Tc(P("b")) + Tc(P("c")) + "</w:tr>", Grid(3, 1000), c.tableProps);
+        const Block block =
+            ImportBody(Table("<w:tr>" + Tc(inner + P("after")) + "</w:tr>", Grid(1, c.holderWidth)) + P("x"));
+        ASSERT_EQ(block.rows.size(), 2u);
+        ASSERT_EQ(block.rows[1].cells.size(), 3u);
+        std::vector<std::int32_t> widths;
+        for (const hosttest::Cell& cell : block.rows[1].cells) {
+            widths.push_back(cell.width);
+            EXPECT_EQ(cell.left, block.rows[1].cells[0].left +
+                                     static_cast<std::int32_t>(widths.size() - 1) * c.widths[0]);
+        }
+        EXPECT_EQ(widths, c.widths);
+        EXPECT_EQ(CellText(block, block.rows[1].cells[2]), u"c\n");
+    }
+}
+
 TEST(Tables, VerticalMergeBecomesOneRowWithAStripTable)
 {
     const Block block =
