@@ -261,15 +261,15 @@ struct MergeGroup
 
 // Matches a later row of a group against its strips. Edges of the row that lie within reach of a
 // strip edge are moved onto it; strip edges that the row lacks are dropped, which joins the
-// strips beside them; a row narrower than the strips is padded at either end. The row is taken
-// only when at least two strips remain and one of them stays merged, and only then are the
-// strips and the row changed.
+// strips beside them; a row narrower than the strips is padded at either end, and one wider
+// widens them. The row is taken only when at least two strips remain and one of them stays
+// merged, and only then are the strips and the row changed.
 bool MatchRow(TableRow& row, MergeGroup& group)
 {
     std::vector<std::int32_t> rowEdges;
     if (!RowEdges(row, rowEdges))
         return false;
-    const std::vector<std::int32_t>& edges = group.edges;
+    std::vector<std::int32_t> edges = group.edges;
     std::vector<std::int32_t> snapped = rowEdges;
     std::size_t j = 0;
     for (std::int32_t& x : snapped) {
@@ -285,8 +285,14 @@ bool MatchRow(TableRow& row, MergeGroup& group)
     for (std::size_t i = 1; i < snapped.size(); ++i)
         if (snapped[i] <= snapped[i - 1])
             return false;
-    if (snapped.front() < edges.front() || snapped.back() > edges.back())
-        return false;
+    // A row wider than the strips widens the outer ones, which the narrower rows then fill only in
+    // part. A merged first strip keeps its left edge, where its merge start cell stands.
+    if (snapped.front() < edges.front()) {
+        if (group.merged.front() != 0)
+            return false;
+        edges.front() = snapped.front();
+    }
+    edges.back() = std::max(edges.back(), snapped.back());
 
     std::vector<std::int32_t> kept;
     std::vector<std::uint8_t> keptMerged;

@@ -261,6 +261,47 @@ TEST(Tables, VerticalMergeBecomesOneRowWithAStripTable)
     EXPECT_EQ(CellText(block, block.rows[2].cells.at(0)), u"r2\n");
 }
 
+// A later row of a merge that reaches past the strips (or starts before an unmerged first strip)
+// still belongs to it: the outer strips widen, and the narrower rows fill them only in part.
+TEST(Tables, AMergeTakesARowWiderThanItsStrips)
+{
+    struct Case
+    {
+        const char* name;
+        std::string rows;
+        std::vector<std::int32_t> widths; // of the merged row's cells
+    };
+    const std::string restart = "<w:vMerge w:val=\"restart\"/>";
+    const std::string span2 = "<w:gridSpan w:val=\"2\"/>";
+    const Case cases[] = {
+        {"wider on the right",
+         "<w:tr><w:trPr><w:gridAfter w:val=\"1\"/></w:trPr>" + Tc(P("m"), restart) + Tc(P("r1")) +
+             "</w:tr><w:tr>" + Tc(P("gone"), "<w:vMerge/>") + Tc(P("r2"), span2) + "</w:tr>",
+         {1000, 1500}},
+        {"wider on the left",
+         "<w:tr><w:trPr><w:gridBefore w:val=\"1\"/></w:trPr>" + Tc(P("r1")) + Tc(P("m"), restart) +
+             "</w:tr><w:tr>" + Tc(P("r2"), span2) + Tc(P("gone"), "<w:vMerge/>") + "</w:tr>",
+         {1500, 1000}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::string grid = c.widths[0] == 1000 ? "<w:gridCol w:w=\"1000\"/><w:gridCol w:w=\"1000\"/>"
+                                                       "<w:gridCol w:w=\"500\"/>"
+                                                     : "<w:gridCol w:w=\"500\"/><w:gridCol w:w=\"1000\"/>"
+                                                       "<w:gridCol w:w=\"1000\"/>";
+        const Block block = ImportBody(Table(c.rows, grid) + P("x"));
+        EXPECT_EQ(block.text.find(u"gone"), std::u16string::npos);
+        // The merged row, then the other strip as a table of two rows.
+        ASSERT_EQ(block.rows.size(), 3u);
+        std::vector<std::int32_t> widths;
+        for (const hosttest::Cell& cell : block.rows[0].cells)
+            widths.push_back(cell.width);
+        EXPECT_EQ(widths, c.widths);
+        EXPECT_EQ(CellText(block, block.rows[1].cells.at(0)), u"r1\n");
+        EXPECT_EQ(CellText(block, block.rows[2].cells.at(0)), u"r2\n");
+    }
+}
+
 TEST(Tables, EachOfSeveralMergeGroupsKeepsItsOwnText)
 {
     // The continued text of both groups goes at once, so the second group's cells must still
