@@ -163,6 +163,26 @@ std::int64_t ScaleRounded(std::int64_t value, std::int64_t numerator, std::int64
     return product >= 0 ? (product + half) / denominator : -((-product + half) / denominator);
 }
 
+// Gives a column whose working width changed its entry in the index; entries made before are
+// passed over from now on, and dropped when they come to outnumber the columns.
+void IndexColumn(GridWidthIndex& index, std::vector<GridColumn>& grid, std::size_t column)
+{
+    std::vector<GridWidthIndex::Entry>& heap = index.heap;
+    GridColumn& changed = grid[column];
+    ++changed.stamp;
+    if (heap.size() >= 4 * grid.size() + 64) {
+        heap.clear();
+        for (std::size_t c = 0; c < grid.size(); ++c)
+            heap.push_back(
+                {std::llabs(std::int64_t{grid[c].width}), static_cast<std::uint32_t>(c), grid[c].stamp});
+        std::make_heap(heap.begin(), heap.end());
+        return;
+    }
+    heap.push_back(
+        {std::llabs(std::int64_t{changed.width}), static_cast<std::uint32_t>(column), changed.stamp});
+    std::push_heap(heap.begin(), heap.end());
+}
+
 CellVertAlign HostVertAlign(std::uint32_t vertAlign)
 {
     switch (static_cast<CellVertPosition>(vertAlign)) {
@@ -183,13 +203,44 @@ void CFTable::AddGridWidth(std::int32_t delta)
     const std::int64_t tableWidth = Reading().tableProps.widthTwips;
     if (tableWidth <= 0 || gridWidth <= tableWidth || grid.empty())
         return;
-    std::int64_t sum = 0;
-    for (GridColumn& column : grid) {
-        column.width = static_cast<std::int32_t>(ScaleRounded(column.width, tableWidth, gridWidth));
-        sum += column.width;
+    // Every column is scaled by tableWidth / gridWidth, rounded. That leaves a width w as it is
+    // exactly when |w| * (gridWidth - tableWidth) <= gridWidth / 2, so only the wider columns are
+    // visited; the sum of all is kept as they change.
+    const std::int64_t unchanged = gridWidth / 2 / (gridWidth - tableWidth);
+    std::vector<GridWidthIndex::Entry>& heap = gridIndex.heap;
+    std::vector<std::uint32_t>& moved = gridIndex.moved;
+    moved.clear();
+    while (!heap.empty() && heap.front().magnitude > unchanged) {
+        std::pop_heap(heap.begin(), heap.end());
+        const GridWidthIndex::Entry entry = heap.back();
+        heap.pop_back();
+        GridColumn& column = grid[entry.column];
+        if (entry.stamp != column.stamp)
+            continue;
+        const auto scaled = static_cast<std::int32_t>(ScaleRounded(column.width, tableWidth, gridWidth));
+        gridIndex.sum += std::int64_t{scaled} - column.width;
+        column.width = scaled;
+        moved.push_back(entry.column);
     }
-    grid.back().width = SaturatedAdd(grid.back().width, tableWidth - sum);
+    for (const std::uint32_t column : moved)
+        IndexColumn(gridIndex, grid, column);
+    SetColumnWidth(grid.size() - 1, SaturatedAdd(grid.back().width, tableWidth - gridIndex.sum));
     gridWidth = tableWidth;
+}
+
+void CFTable::AppendGridColumn(std::int32_t width)
+{
+    grid.push_back({width, width, 0});
+    gridIndex.sum += width;
+    IndexColumn(gridIndex, grid, grid.size() - 1);
+}
+
+void CFTable::SetColumnWidth(std::size_t column, std::int32_t width)
+{
+    GridColumn& entry = grid[column];
+    gridIndex.sum += std::int64_t{width} - entry.width;
+    entry.width = width;
+    IndexColumn(gridIndex, grid, column);
 }
 
 void CFTable::FinishCells()
@@ -232,7 +283,7 @@ void CFTable::FinishCells()
         for (std::uint32_t i = 0; i < gridBefore; ++i)
             sum += grid[i].width;
         if (before != 0 && before > sum) {
-            grid[gridBefore - 1].width = SaturatedAdd(grid[gridBefore - 1].width, before - sum);
+            SetColumnWidth(gridBefore - 1, SaturatedAdd(grid[gridBefore - 1].width, before - sum));
             AddGridWidth(static_cast<std::int32_t>(std::min<std::int64_t>(before - sum, INT32_MAX)));
         }
     }
@@ -293,7 +344,7 @@ void CFTable::FinishCells()
             const auto missing = static_cast<std::int32_t>(endColumn - grid.size());
             const std::int32_t each = preferred != 0 && atEnd ? preferred / missing : 283;
             while (grid.size() < endColumn) {
-                grid.push_back({each, each, 0});
+                AppendGridColumn(each);
                 gridWidth += each;
             }
         }
@@ -303,7 +354,7 @@ void CFTable::FinishCells()
         if (preferred > covered) {
             const auto grow =
                 static_cast<std::int32_t>(std::min<std::int64_t>(preferred - covered, INT32_MAX));
-            grid[endColumn - 1].width = SaturatedAdd(grid[endColumn - 1].width, grow);
+            SetColumnWidth(endColumn - 1, SaturatedAdd(grid[endColumn - 1].width, grow));
             AddGridWidth(grow);
         } else {
             AddGridWidth(0);

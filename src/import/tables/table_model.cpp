@@ -635,7 +635,7 @@ void CFImport::OnTableGrid()
     std::int32_t w = 0;
     if (FindAttribute(AttributeId::w))
         w = WStrToInt(AttributeValue(), true);
-    table->grid.push_back({w, w, 0});
+    table->AppendGridColumn(w);
     table->gridWidth += w;
 }
 

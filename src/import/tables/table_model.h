@@ -137,8 +137,26 @@ struct CellProps
 struct GridColumn
 {
     std::int32_t declared = 0;
-    std::int32_t width = 0; // working width
-    std::int32_t right = 0; // right edge, set by the layout
+    std::int32_t width = 0;  // working width
+    std::int32_t right = 0;  // right edge, set by the layout
+    std::uint32_t stamp = 0; // counts the changes of the working width
+};
+
+// The columns of a grid by the size of their working widths, for shrinking the grid to the table
+// width: a shrink moves only the columns wide enough for its rounding to change them, and those
+// are found from the widest down. An entry made before its column last changed is passed over.
+struct GridWidthIndex
+{
+    struct Entry
+    {
+        std::int64_t magnitude = 0; // of the working width
+        std::uint32_t column = 0;
+        std::uint32_t stamp = 0;
+        bool operator<(const Entry& other) const { return magnitude < other.magnitude; }
+    };
+    std::vector<Entry> heap;          // a max-heap
+    std::int64_t sum = 0;             // of the working widths
+    std::vector<std::uint32_t> moved; // scratch of a shrink
 };
 
 struct TableCell
@@ -232,6 +250,9 @@ public:
     // ---- Cell formats, horizontal merges, emission (cell_formats.cpp) ----
     void FinishCells();
     void AddGridWidth(std::int32_t delta);
+    // The working widths of the grid change only through these two while the table is read.
+    void AppendGridColumn(std::int32_t width);
+    void SetColumnWidth(std::size_t column, std::int32_t width);
     void MergeHorizontal(TableRow& row, std::vector<StoryRange>& deletions);
     void Emit(CFStory& story, std::vector<CellFormat>& formats, std::vector<std::uint32_t>& formatMap,
               std::uint32_t depth);
@@ -258,6 +279,7 @@ public:
     std::uint32_t start = 0;
     std::uint32_t end = 0;
     std::vector<GridColumn> grid;
+    GridWidthIndex gridIndex;
     std::int64_t gridWidth = 0;
     std::int32_t textWidth = 0;
     std::uint32_t rowBand = table_condition::kBand1Horz;
