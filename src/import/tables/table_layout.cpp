@@ -425,6 +425,7 @@ void RebuildTable(CFTable& table, std::span<MergeGroup> groups, LevelRebuild& le
     std::vector<std::size_t> cellStrip;
     std::vector<std::pair<std::size_t, std::size_t>> cellNested;
     std::vector<std::size_t> rowOffset;
+    std::vector<std::size_t> rowCursor;
     for (MergeGroup& group : groups) {
         for (; r < group.first; ++r) {
             ClearMergeFlags(table.rows[r]);
@@ -460,6 +461,16 @@ void RebuildTable(CFTable& table, std::span<MergeGroup> groups, LevelRebuild& le
             }
         }
         const auto cellIndex = [&](std::size_t g, std::size_t c) { return rowOffset[g - group.first] + c; };
+        // The strips of a row's cells grow from left to right, and the strips are visited in
+        // order: each row keeps its place, so that every cell is looked at once.
+        rowCursor.assign(group.end - group.first, 0);
+        const auto firstOfStrip = [&](std::size_t g, std::size_t s) {
+            std::size_t& c = rowCursor[g - group.first];
+            const std::size_t count = table.rows[g].cells.size();
+            while (c < count && cellStrip[cellIndex(g, c)] < s)
+                ++c;
+            return c;
+        };
 
         TableRow& head = table.rows[group.first];
         TableRow row;
@@ -485,10 +496,9 @@ void RebuildTable(CFTable& table, std::span<MergeGroup> groups, LevelRebuild& le
                 cell.width = width;
                 // The merged cell ends where its last continuation ended.
                 const TableRow& last = table.rows[group.end - 1];
-                std::size_t c = 0;
-                while (c < last.cells.size() && cellStrip[cellIndex(group.end - 1, c)] != s)
-                    ++c;
-                if (c < last.cells.size() && last.cells[c].format != cell.format) {
+                const std::size_t c = firstOfStrip(group.end - 1, s);
+                if (c < last.cells.size() && cellStrip[cellIndex(group.end - 1, c)] == s &&
+                    last.cells[c].format != cell.format) {
                     CellFormat f = list.Format(cell.format);
                     f.bottomBorder = list.Format(last.cells[c].format).bottomBorder;
                     cell.format = list.AddCellFormat(f);
@@ -514,9 +524,8 @@ void RebuildTable(CFTable& table, std::span<MergeGroup> groups, LevelRebuild& le
                 TableRow& stripRow = strip->rows.emplace_back();
                 stripRow.flags = (g == group.first ? kFirstRow : 0) | (g + 1 == group.end ? kLastRow : 0);
                 stripRow.alignment = source.alignment;
-                for (std::size_t c = 0; c < source.cells.size(); ++c) {
-                    if (cellStrip[cellIndex(g, c)] != s)
-                        continue;
+                for (std::size_t c = firstOfStrip(g, s);
+                     c < source.cells.size() && cellStrip[cellIndex(g, c)] == s; ++c) {
                     TableCell cell = source.cells[c];
                     cell.flags &= ~(kVMergeStart | kVMergeContinue | kFirstCell | kLastCell);
                     if (stripRow.cells.empty())
