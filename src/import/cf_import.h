@@ -35,6 +35,10 @@
 #include <string_view>
 #include <vector>
 
+// Statuses of taking a part's bytes that end the conversion whoever asks: running out of memory
+// (OutOfMemory) and a decompression bomb (ReadFailed). Any other status is the caller's to judge.
+void RaiseForPartStatus(ZipStatus status);
+
 class CFImport final : public platform::SaxHandler
 {
 public:

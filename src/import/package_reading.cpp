@@ -62,6 +62,14 @@ std::u16string ResolveTarget(std::u16string_view folder, std::u16string_view tar
 
 } // namespace
 
+void RaiseForPartStatus(ZipStatus status)
+{
+    if (status == ZipStatus::NoMemory)
+        ThrowFilterError(FilterResult::OutOfMemory);
+    if (status == ZipStatus::TooExpansive)
+        ThrowFilterError(FilterResult::ReadFailed);
+}
+
 // ---- Lists ----
 
 void RelationshipList::Clear()

@@ -128,7 +128,9 @@ const std::vector<std::uint8_t>& CFImport::PartBytes(const Part& part)
 {
     if (otherPartCacheName_ != part.Name() || otherPartCache_.empty()) {
         otherPartCacheName_.clear();
-        if (part.GetData(otherPartCache_) != ZipStatus::Ok)
+        const ZipStatus status = part.GetData(otherPartCache_);
+        RaiseForPartStatus(status);
+        if (status != ZipStatus::Ok)
             ThrowFilterError(FilterResult::ReadFailed);
         otherPartCacheName_ = part.Name();
     }

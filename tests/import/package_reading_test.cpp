@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <memory>
 #include <string>
 
@@ -264,4 +265,46 @@ TEST(PackageReading, PrefersTheMainPartsOwnDocumentWideParts)
     second->ReadPartRelationships(u"/word/document.xml");
     EXPECT_EQ(second->FindMainPartOfType(ContentTypeIndex::Styles, RelationshipType::styles),
               u"/word/glossary/styles.xml");
+}
+
+// A part that would inflate far beyond its compressed size ends the import with ReadFailed, whichever
+// part it is and whether or not the import could go on without it.
+TEST(PackageReading, ADecompressionBombEndsTheImport)
+{
+    const std::string filler(std::size_t{17} * 1024 * 1024, ' ');
+    const std::string paragraph = "<w:p><w:r><w:t>x</w:t></w:r></w:p>";
+    const struct
+    {
+        const char* what;
+        std::function<void(DocxBuilder&)> build;
+    } cases[] = {
+        {"main part", [&](DocxBuilder& d) { d.Body(paragraph + filler); }},
+        {"styles", [&](DocxBuilder& d) { d.Body(paragraph).Styles(filler); }},
+        {"settings", [&](DocxBuilder& d) { d.Body(paragraph).Settings(filler); }},
+        {"extended properties",
+         [&](DocxBuilder& d) {
+             d.Body(paragraph).Part(
+                 "docProps/app.xml",
+                 "<Properties xmlns=\"http://schemas.openxmlformats.org/officeDocument/2006/extended-properties\">" +
+                     filler + "</Properties>",
+                 "application/vnd.openxmlformats-officedocument.extended-properties+xml");
+         }},
+        {"header",
+         [&](DocxBuilder& d) {
+             const std::string id = d.AddHeader(paragraph + filler);
+             d.Body(paragraph + "<w:sectPr><w:headerReference w:type=\"default\" r:id=\"" + id +
+                    "\"/></w:sectPr>");
+         }},
+    };
+    for (const auto& c : cases) {
+        DocxBuilder docx;
+        c.build(docx);
+        FilterResult result = FilterResult::Ok;
+        try {
+            ImportToStream(docx);
+        } catch (const CFError& error) {
+            result = error.Result();
+        }
+        EXPECT_EQ(result, FilterResult::ReadFailed) << c.what;
+    }
 }

@@ -181,8 +181,7 @@ void CFImport::LoadPicturePart()
                 std::vector<std::uint8_t> bytes;
                 const ZipStatus status = part.GetData(bytes);
                 // Running out of memory ends the conversion; only a damaged part is passed over.
-                if (status == ZipStatus::NoMemory)
-                    ThrowFilterError(FilterResult::OutOfMemory);
+                RaiseForPartStatus(status);
                 usable = status == ZipStatus::Ok;
                 if (usable && bytes.size() > kPlaceableSize) {
                     ImportObjectItem probe;
@@ -296,8 +295,7 @@ void CFImport::WriteObjectItem(ImportObjectItem& item, std::span<std::uint8_t> d
                     ThrowGeneralError();
                 std::vector<std::uint8_t> bytes;
                 const ZipStatus status = part.GetData(bytes);
-                if (status == ZipStatus::NoMemory)
-                    ThrowFilterError(FilterResult::OutOfMemory);
+                RaiseForPartStatus(status);
                 if (status != ZipStatus::Ok || bytes.size() != item.size)
                     ThrowFilterError(FilterResult::ReadFailed);
                 std::memcpy(file.data(), bytes.data(), bytes.size());

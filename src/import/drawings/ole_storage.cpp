@@ -25,8 +25,7 @@ bool ReadWholePart(const ZipPackage& archive, std::u16string_view name, std::vec
     if (name.empty() || !archive.GetPart(name, part))
         return false;
     const ZipStatus status = part.GetData(out);
-    if (status == ZipStatus::NoMemory)
-        ThrowFilterError(FilterResult::OutOfMemory);
+    RaiseForPartStatus(status);
     return status == ZipStatus::Ok;
 }
 

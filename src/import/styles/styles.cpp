@@ -121,8 +121,7 @@ void CFImport::ReadStyles()
     std::vector<std::uint8_t> bytes;
     const bool found = !name.empty() && archive_.GetPart(name, part);
     const ZipStatus status = found ? part.GetData(bytes) : ZipStatus::Ok;
-    if (status == ZipStatus::NoMemory)
-        ThrowFilterError(FilterResult::OutOfMemory);
+    RaiseForPartStatus(status);
     if (found && status == ZipStatus::Ok) {
         SetPhase(ImportPhase::Styles);
         styles_.readingStyles = true;

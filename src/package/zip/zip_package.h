@@ -28,7 +28,15 @@ enum class ZipStatus : std::uint32_t
     Unsupported = 6,   // method or version needed
     CrcMismatch = 7,
     NoInflater = 8, // the inflater or deflater cannot be set up
+    // The entry would grow past kMaxBombFreeSize at more than kMaxInflateRatio times its compressed
+    // size: a decompression bomb, refused before anything is inflated.
+    TooExpansive = 9,
 };
+
+// No entry of a real package comes near these: the largest XML part seen is under 2 MiB, the largest
+// ratio 33 to 1. An entry that passes both does not cost much more than its share of the input.
+inline constexpr std::uint64_t kMaxBombFreeSize = std::uint64_t{16} * 1024 * 1024;
+inline constexpr std::uint64_t kMaxInflateRatio = 200;
 
 // An entry's uncompressed bytes. Unlike a vector it is not zeroed when it takes its size: the copy
 // or the inflate that follows writes every byte, and a failed one leaves the buffer empty.
@@ -70,6 +78,8 @@ public:
     // past it is read. A local header whose name or extra field does not fit gives NoLocalHeader.
     ZipStatus Parse(std::span<const std::uint8_t> central, std::span<const std::uint8_t> local);
 
+    // Whether the entry would inflate too far for its compressed size (TooExpansive).
+    bool IsTooExpansive() const;
     // The entry's uncompressed bytes, checked against its CRC-32. On any status but Ok `out` is empty.
     // A ZipData is filled without being zeroed first; a vector is zeroed as it grows.
     ZipStatus GetData(ZipData& out) const;

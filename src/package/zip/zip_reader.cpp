@@ -19,7 +19,7 @@ constexpr int kRawDeflateWindowBits = -15;
 
 // Deflate cannot expand its input by more than this factor: a 258-byte match costs at least two bits.
 // A declared size beyond it is a lie, refused before anything is allocated for it.
-constexpr std::uint64_t kMaxInflateRatio = 1032;
+constexpr std::uint64_t kMaxDeflateRatio = 1032;
 
 // How many times its own size the end-record search may walk in central records.
 constexpr std::uint64_t kSearchBudgetFactor = 4;
@@ -292,11 +292,14 @@ template <typename Buffer> ZipStatus Part::Extract(Buffer& out) const
     const std::uint64_t size = central_.uncompressedSize;
     const std::uint64_t compressed = central_.compressedSize;
     const std::span<const std::uint8_t> data = RawData();
+    // The output never exceeds the declared size, so refusing that refuses what the stream holds.
+    if (IsTooExpansive())
+        return ZipStatus::TooExpansive;
     // Refuse what the input cannot hold or the compressed bytes cannot yield before allocating.
     if (method == static_cast<std::uint16_t>(ZipMethod::Stored)) {
         if (size > data.size())
             return ZipStatus::BadStream;
-    } else if (compressed > data.size() || size > compressed * kMaxInflateRatio) {
+    } else if (compressed > data.size() || size > compressed * kMaxDeflateRatio) {
         return ZipStatus::BadStream;
     }
 
@@ -319,6 +322,14 @@ template <typename Buffer> ZipStatus Part::Extract(Buffer& out) const
     if (status != ZipStatus::Ok)
         Discard(out);
     return status;
+}
+
+bool Part::IsTooExpansive() const
+{
+    const std::uint64_t size = central_.uncompressedSize;
+    const std::uint64_t compressed = central_.compressedSize;
+    return central_.method == static_cast<std::uint16_t>(ZipMethod::Deflated) && size > kMaxBombFreeSize &&
+           size > compressed * kMaxInflateRatio;
 }
 
 ZipStatus Part::GetData(ZipData& out) const

@@ -289,6 +289,36 @@ TEST(ZipReader, HeadersThatLieAreRefused)
         ExpectData(c);
 }
 
+// An entry that would grow past 16 MiB at more than 200 times its compressed size is refused before
+// anything is inflated; a large part that compresses as real documents do is not.
+TEST(ZipReader, DecompressionBombsAreRefused)
+{
+    constexpr std::size_t kLimit = std::size_t{16} * 1024 * 1024;
+    const auto readSized = [](const std::string& text) {
+        const ReadResult r = ReadEntry(BuildArchive({Deflated("e", text)}).bytes, "e");
+        EXPECT_TRUE(r.found);
+        return r;
+    };
+    EXPECT_EQ(readSized(std::string(kLimit, ' ')).status, ZipStatus::Ok);
+    EXPECT_EQ(readSized(std::string(kLimit + 1, ' ')).status, ZipStatus::TooExpansive);
+
+    // The same entry counted at a fifth of a percent of its size is no bomb (the stored entry
+    // behind it gives the stream's reading room to run on).
+    const std::string spaces(kLimit + 1, ' ');
+    auto modest = BuildArchive({Deflated("e", spaces), Stored("pad", std::string(kLimit / 100, 'x'))});
+    modest.Patch<ZipCentralHeader>(modest.centrals[0], [&](auto& c) {
+        c.compressedSize = static_cast<std::uint32_t>(spaces.size() / 200 + 1);
+    });
+    const ReadResult large = ReadEntry(modest.bytes, "e");
+    EXPECT_EQ(large.status, ZipStatus::Ok);
+    EXPECT_EQ(large.data, spaces);
+
+    // A declared size is refused as it stands, without memory for it being taken.
+    auto f = BuildArchive({Deflated("e", "hello hello")});
+    f.Patch<ZipCentralHeader>(f.centrals[0], [](auto& c) { c.uncompressedSize = 0x7FFFFFFFu; });
+    EXPECT_EQ(ReadEntry(f.bytes, "e").status, ZipStatus::TooExpansive);
+}
+
 TEST(ZipReader, LocalHeadersPastTheInputDropTheirEntry)
 {
     const struct
