@@ -277,6 +277,9 @@ private:
     // Takes the block's next section reference.
     void TakeSectionRef(BlockWalk& block);
     void WriteParagraph(BlockWalk& block, ParagraphWalk& paragraph);
+    // Writes out the body's children so far when the walk stands at the body's level: nothing
+    // written before a body-level paragraph or table changes again.
+    void WriteFinishedBody(const BlockWalk& block);
     void WriteCharacters(BlockWalk& block, ParagraphWalk& paragraph);
     void WriteBreak(CFXmlNode& paragraph, std::u16string& pending, ElementId element, BreakType type);
     void EndParagraph(BlockWalk& block, ParagraphWalk& paragraph);

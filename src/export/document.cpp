@@ -115,6 +115,9 @@ void CFExport::WriteDocument(CFXmlNode* node, std::uint32_t storyKind)
         if (colour != kNoPageColour)
             SetW(AddW(*root, ElementId::background), AttributeId::color, ColorToHex(colour));
         parent = &AddW(*root, ElementId::body);
+        // The body of a large document is the largest thing the export makes: it is not held whole.
+        if (run_.documentPart->StreamDocument())
+            run_.streamedBody = parent;
     }
     ResetListCounters();
     if (run_.header.blockCount == 0)
@@ -125,8 +128,20 @@ void CFExport::WriteDocument(CFXmlNode* node, std::uint32_t storyKind)
     walk_.sections = {};
     walk_.blocks.Start(run_.stream.subspan(run_.header.headerLength), run_.header.blockCount);
     WriteTextRange(*parent, storyKind, kWholeStory);
-    if (root != nullptr)
+    if (root != nullptr) {
+        run_.streamedBody = nullptr;
         root->Close();
+    }
+}
+
+void CFExport::WriteFinishedBody(const BlockWalk& walk)
+{
+    if (walk.container != &walk.parent || &walk.parent != run_.streamedBody)
+        return;
+    if (!run_.document->WriteFinishedChildren(walk.parent))
+        ThrowFilterError(run_.documentPart->DeflateStatus() == ZipStatus::NoMemory
+                             ? FilterResult::OutOfMemory
+                             : FilterResult::WriteFailed);
 }
 
 void CFExport::WriteTextRange(CFXmlNode& parent, std::uint32_t storyKind, TextRange range)
@@ -282,6 +297,7 @@ void CFExport::WriteParagraph(BlockWalk& walk, ParagraphWalk& paragraph)
 {
     const CFTextBlock& block = walk.block;
     for (;;) {
+        WriteFinishedBody(walk);
         while (walk.refIndex < walk.refs.size() && walk.nextRefAt <= walk.position)
             TakeSectionRef(walk);
         walk_.pending.clear();

@@ -70,6 +70,9 @@ struct ExportRunState
     std::unique_ptr<CFPackage> package;
     CFPackagePart* documentPart = nullptr;
     CFXmlDocument* document = nullptr;
+    // The w:body of the main document while it is written: its finished paragraphs and tables are
+    // compressed and freed as the walk moves past them.
+    CFXmlNode* streamedBody = nullptr;
 
     // ---- Host stream ----
     const std::uint8_t* hostData = nullptr; // the locked host stream; null when not locked

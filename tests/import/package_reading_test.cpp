@@ -285,7 +285,8 @@ TEST(PackageReading, ADecompressionBombEndsTheImport)
          [&](DocxBuilder& d) {
              d.Body(paragraph).Part(
                  "docProps/app.xml",
-                 "<Properties xmlns=\"http://schemas.openxmlformats.org/officeDocument/2006/extended-properties\">" +
+                 "<Properties "
+                 "xmlns=\"http://schemas.openxmlformats.org/officeDocument/2006/extended-properties\">" +
                      filler + "</Properties>",
                  "application/vnd.openxmlformats-officedocument.extended-properties+xml");
          }},

@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -70,6 +71,73 @@ TEST(XmlTreeSink, PiecesMakeTheWholeAndARefusalEndsTheWriting)
     EXPECT_TRUE(open.Serialize(Collect, &declaration));
     EXPECT_EQ(declaration.bytes, open.Serialize());
     EXPECT_EQ(declaration.pieces, 1);
+}
+
+// A part written while it is built, its finished children handed over as the body grows, gives the
+// bytes of the same tree written whole, and keeps no more elements than one child needs.
+TEST(XmlTreeSink, AStreamedPartGivesTheBytesOfTheWholeInBoundedStorage)
+{
+    struct Built
+    {
+        std::vector<std::uint8_t> bytes;
+        std::size_t mostElements = 0;
+    };
+    // `stream`: hand over the body's children before each new one.
+    const auto build = [](bool stream, bool emptyBody) {
+        XmlTree tree;
+        Collected sink;
+        tree.SetDeclaration(true);
+        const auto ns = tree.InternNamespace(u"urn:w");
+        const auto root = tree.CreateRoot(tree.InternName(u"w", u"document"), ns);
+        tree.SetAttribute(root, tree.InternName(u"xmlns:o"), u"urn:o");
+        const auto background = tree.AddChild(root, tree.InternName(u"w", u"background"), ns);
+        tree.SetAttribute(background, tree.InternName(u"w", u"color"), u"FF0000");
+        const auto body = tree.AddChild(root, tree.InternName(u"w", u"body"), ns);
+        if (stream)
+            tree.StartStream(Collect, &sink);
+        Built built;
+        const XmlTree::Node path[] = {root, body};
+        for (int i = 0; i < (emptyBody ? 0 : 3000); ++i) {
+            if (stream) {
+                EXPECT_TRUE(tree.WriteFinished(path));
+            }
+            built.mostElements = std::max(built.mostElements, tree.ElementCount());
+            const auto p = tree.AddChild(body, tree.InternName(u"w", u"p"), ns);
+            tree.SetAttribute(p, tree.InternName(u"w", u"val"), i);
+            // A child of a namespace of its own, one that is dropped and one closed early, whose
+            // later child is therefore not written.
+            const auto other = tree.AddChild(p, tree.InternName(u"x", u"e"), tree.InternNamespace(u"urn:x"));
+            tree.SetText(other, u"a < b");
+            tree.Drop(tree.AddChild(p, tree.InternName(u"w", u"gone"), ns));
+            const auto early = tree.AddChild(p, tree.InternName(u"o", u"r"), tree.InternNamespace(u"urn:o"));
+            tree.Attach(early);
+            tree.AddChild(early, tree.InternName(u"w", u"late"), ns);
+            if (i % 7 == 0)
+                tree.Drop(tree.AddChild(body, tree.InternName(u"w", u"tbl"), ns));
+        }
+        if (stream) {
+            EXPECT_TRUE(tree.WriteFinished(path));
+        }
+        if (!emptyBody)
+            tree.AddChild(body, tree.InternName(u"w", u"sectPr"), ns);
+        tree.Attach(root);
+        if (stream) {
+            EXPECT_TRUE(tree.Serialize(Collect, &sink));
+            built.bytes = sink.bytes;
+        } else {
+            built.bytes = tree.Serialize();
+        }
+        return built;
+    };
+    const Built whole = build(false, false);
+    const Built streamed = build(true, false);
+    EXPECT_EQ(std::string(streamed.bytes.begin(), streamed.bytes.end()),
+              std::string(whole.bytes.begin(), whole.bytes.end()));
+    EXPECT_LT(streamed.mostElements, 20u) << "the storage of written children is used again";
+    EXPECT_GT(whole.mostElements, 10000u);
+
+    // A body that gets no content closes itself as it would unstreamed.
+    EXPECT_EQ(build(true, true).bytes, build(false, true).bytes);
 }
 
 } // namespace

@@ -103,6 +103,46 @@ bool CFPackagePart::HasRelationship(std::uint32_t id) const
     return false;
 }
 
+namespace {
+
+bool AppendToDeflater(void* context, std::span<const std::uint8_t> bytes)
+{
+    return static_cast<ZipEntryDeflater*>(context)->Append(bytes) == ZipStatus::Ok;
+}
+
+} // namespace
+
+bool CFPackagePart::StreamDocument()
+{
+    if (document_ == nullptr || entry_ != nullptr)
+        return false;
+    if (deflater_ == nullptr) {
+        deflater_ = std::make_unique<ZipEntryDeflater>();
+        document_->StartStream(AppendToDeflater, deflater_.get());
+    }
+    return true;
+}
+
+bool CFPackagePart::Complete()
+{
+    if (entry_ != nullptr || entryTaken_ || completeFailed_)
+        return !completeFailed_;
+    if (document_ == nullptr)
+        return true;
+    if (deflater_ == nullptr)
+        deflater_ = std::make_unique<ZipEntryDeflater>();
+    auto entry = std::make_unique<Part>();
+    // A streaming document goes on into the deflater it was given; any other is written whole.
+    if (!document_->SaveTo(AppendToDeflater, deflater_.get()) || deflater_->Finish(*entry) != ZipStatus::Ok) {
+        completeFailed_ = true;
+        return false;
+    }
+    entry_ = std::move(entry);
+    deflater_.reset();
+    document_.reset();
+    return true;
+}
+
 bool CFPackagePart::SetData(std::span<const std::uint8_t> bytes)
 {
     if (HasData() || bytes.data() == nullptr || bytes.empty())
@@ -134,7 +174,20 @@ CFPackagePart* CFPackage::AddPart(const CFUri& name, ContentTypeIndex type)
     const int t = static_cast<int>(type);
     if (t < -3 || t >= static_cast<int>(kContentTypeCount))
         return nullptr;
+    // The parts whose roots are closed are done with; a failure to compress one fails the save.
+    std::erase_if(openParts_, [this](std::size_t index) {
+        CFPackagePart& part = *parts_[index];
+        const CFXmlDocument* document = part.GetXmlDocument();
+        if (document == nullptr)
+            return true;
+        if (!document->IsClosed())
+            return false;
+        part.Complete();
+        return true;
+    });
     parts_.push_back(std::make_unique<CFPackagePart>(this, name, type));
+    if (parts_.back()->GetXmlDocument() != nullptr)
+        openParts_.push_back(parts_.size() - 1);
     return parts_.back().get();
 }
 
@@ -162,15 +215,14 @@ bool CFPackage::AddEntry(std::u16string_view entryName, std::span<const std::uin
     return archive_->AddPart(std::move(entry));
 }
 
-bool CFPackage::AddXmlEntry(std::u16string_view entryName, const CFXmlDocument& document)
+bool CFPackage::AddXmlEntry(std::u16string_view entryName, CFPackagePart& part)
 {
-    ZipEntryDeflater deflater;
-    const auto append = [](void* context, std::span<const std::uint8_t> bytes) {
-        return static_cast<ZipEntryDeflater*>(context)->Append(bytes) == ZipStatus::Ok;
-    };
-    Part entry;
-    if (!document.SaveTo(append, &deflater) || deflater.Finish(entry) != ZipStatus::Ok ||
-        !entry.SetName(entryName))
+    if (!part.Complete() || part.entry_ == nullptr)
+        return false;
+    Part entry = std::move(*part.entry_);
+    part.entry_.reset();
+    part.entryTaken_ = true;
+    if (!entry.SetName(entryName))
         return false;
     return archive_->AddPart(std::move(entry));
 }
@@ -222,8 +274,8 @@ bool CFPackage::Save()
         return false;
     for (const auto& part : parts_) {
         // A root that the part's writer never closed leaves the declaration alone.
-        if (const CFXmlDocument* document = part->GetXmlDocument()) {
-            if (!AddXmlEntry(part->Name().GetName(), *document))
+        if (part->GetXmlDocument() != nullptr || part->IsComplete() || part->completeFailed_) {
+            if (!AddXmlEntry(part->Name().GetName(), *part))
                 return false;
         }
     }

@@ -150,8 +150,17 @@ public:
                                     std::uint32_t id = 0);
     bool HasRelationship(std::uint32_t id) const;
 
-    // The part's XML document; null for other parts.
+    // The part's XML document; null for other parts, and once the part is complete.
     CFXmlDocument* GetXmlDocument() const { return document_.get(); }
+    // Lets the part's document be written out while it is built (CFXmlDocument::StartStream):
+    // what it writes is compressed at once. False for a part without a document.
+    bool StreamDocument();
+    // Compresses the part's document now, as the save would, and frees it: nothing can be added
+    // to the part's XML afterwards. False when the bytes cannot be compressed.
+    bool Complete();
+    bool IsComplete() const { return entry_ != nullptr; }
+    // How compressing the part's document went so far.
+    ZipStatus DeflateStatus() const { return deflater_ == nullptr ? ZipStatus::Ok : deflater_->Status(); }
     bool IsBinary() const { return IsBinaryContentType(contentType_); }
 
     // Bytes of a binary part, which the caller keeps alive until the package is saved. False when
@@ -172,7 +181,14 @@ private:
     CFPackage* owner_ = nullptr;
     CFUri name_;
     std::vector<std::unique_ptr<CFRelationship>> relationships_;
+    friend class CFPackage;
+
     std::unique_ptr<CFXmlDocument> document_;
+    // The compressed document of a streaming or complete part.
+    std::unique_ptr<ZipEntryDeflater> deflater_;
+    std::unique_ptr<Part> entry_;
+    bool completeFailed_ = false;
+    bool entryTaken_ = false; // the archive holds the entry
     std::span<const std::uint8_t> data_;
     CFSharedBuffer buffer_;
     ContentTypeIndex contentType_ = kNoId<ContentTypeIndex>;
@@ -185,7 +201,9 @@ public:
     CFPackage();
 
     // A new part; for an XML content type it comes with an XML document whose owner is the part.
-    // Null for a content type outside -3 to the last MIME type.
+    // Null for a content type outside -3 to the last MIME type. The parts before it whose roots are
+    // closed are complete (CFPackagePart::Complete): a part is written before the next is begun,
+    // and a package of many parts never holds all their trees.
     CFPackagePart* AddPart(const CFUri& name, ContentTypeIndex type);
     // A package relationship (source "/"); null as for CFPackagePart::AddRelationship.
     CFRelationship* AddRelationship(const CFUri& target, TargetMode mode, RelationshipType type,
@@ -214,10 +232,12 @@ private:
     bool AddEntry(std::u16string_view entryName, std::span<const std::uint8_t> bytes);
     // The same for an XML part, compressed as it is written out, so that the part's text is never
     // held whole beside its tree.
-    bool AddXmlEntry(std::u16string_view entryName, const CFXmlDocument& document);
+    bool AddXmlEntry(std::u16string_view entryName, CFPackagePart& part);
 
     std::vector<std::unique_ptr<CFRelationship>> relationships_;
     std::vector<std::unique_ptr<CFPackagePart>> parts_;
+    // The parts whose documents are still being written, by index.
+    std::vector<std::size_t> openParts_;
     std::unique_ptr<ZipPackage> archive_;
     bool saved_ = false;
 };

@@ -192,6 +192,35 @@ bool CFXmlDocument::SaveTo(platform::XmlTree::ByteSink sink, void* context) cons
     return tree_.Serialize(sink, context);
 }
 
+void CFXmlDocument::StartStream(platform::XmlTree::ByteSink sink, void* context)
+{
+    tree_.StartStream(sink, context);
+    chunkMark_ = chunksInUse_;
+    usedMark_ = usedInChunk_;
+}
+
+bool CFXmlDocument::WriteFinishedChildren(CFXmlNode& container)
+{
+    if (!tree_.IsStreaming() || container.document_ != this)
+        return false;
+    std::vector<platform::XmlTree::Node> path;
+    for (const CFXmlNode* node = &container; node != nullptr; node = node->parent_)
+        path.push_back(node->RequireElement());
+    std::reverse(path.begin(), path.end());
+    const std::size_t releases = tree_.StreamReleases();
+    if (!tree_.WriteFinished(path))
+        return false;
+    if (tree_.StreamReleases() != releases) {
+        // The nodes made since the mark were all in the children written.
+        chunksInUse_ = chunkMark_;
+        usedInChunk_ = usedMark_;
+    } else {
+        chunkMark_ = chunksInUse_;
+        usedMark_ = usedInChunk_;
+    }
+    return true;
+}
+
 platform::XmlTree::Namespace CFXmlDocument::NamespaceOf(NamespaceId ns)
 {
     auto& interned = namespaces_[static_cast<std::size_t>(ns)];
@@ -202,11 +231,13 @@ platform::XmlTree::Namespace CFXmlDocument::NamespaceOf(NamespaceId ns)
 
 CFXmlNode& CFXmlDocument::NewNode(CFXmlNode& parent, platform::XmlTree::Node element)
 {
-    if (chunks_.empty() || usedInChunk_ == kNodeChunk) {
-        chunks_.push_back(std::make_unique<CFXmlNode[]>(kNodeChunk));
+    if (chunksInUse_ == 0 || usedInChunk_ == kNodeChunk) {
+        if (chunksInUse_ == chunks_.size())
+            chunks_.push_back(std::make_unique<CFXmlNode[]>(kNodeChunk));
+        ++chunksInUse_;
         usedInChunk_ = 0;
     }
-    CFXmlNode& node = chunks_.back()[usedInChunk_++];
+    CFXmlNode& node = chunks_[chunksInUse_ - 1][usedInChunk_++];
     node.document_ = this;
     node.parent_ = &parent;
     node.element_ = element;

@@ -102,14 +102,26 @@ public:
 
     CFXmlNode& Root() { return root_; }
     bool HasRoot() const { return root_.element_ != platform::XmlTree::kNoNode; }
+    // Whether the root is closed: the part is complete.
+    bool IsClosed() const { return HasRoot() && tree_.IsAttached(root_.element_); }
     void* Owner() const { return owner_; }
 
     // The part as UTF-8, replacing what `out` held. A root that was never closed is not written:
     // the part is then the declaration alone.
     void SaveToStream(std::vector<std::uint8_t>& out) const;
     std::vector<std::uint8_t> Save() const;
-    // The same bytes handed to `sink` piece by piece; false when the sink refused one.
+    // The same bytes handed to `sink` piece by piece; false when the sink refused one. A document
+    // that streams goes on into the sink that it streams into.
     bool SaveTo(platform::XmlTree::ByteSink sink, void* context) const;
+
+    // Writing the part while it is built, for parts too large to hold whole. After StartStream,
+    // WriteFinishedChildren(container) hands `sink` the part up to the end of the children that
+    // `container` has so far, and frees their nodes: those children, and all that stands before
+    // them, must not be touched again (their CFXmlNode references die with them). The root must be
+    // closed before the document is saved, which writes the rest into the same sink.
+    void StartStream(platform::XmlTree::ByteSink sink, void* context);
+    bool IsStreaming() const { return tree_.IsStreaming(); }
+    bool WriteFinishedChildren(CFXmlNode& container);
 
 private:
     friend class CFXmlNode;
@@ -138,7 +150,11 @@ private:
     CFXmlNode root_;
     // Node objects in chunks, so that references stay valid as the tree grows.
     std::vector<std::unique_ptr<CFXmlNode[]>> chunks_;
+    std::size_t chunksInUse_ = 0; // chunks past these are kept for reuse
     std::size_t usedInChunk_ = 0;
+    // While streaming: where the node objects stood when the tree last gave its storage back.
+    std::size_t chunkMark_ = 0;
+    std::size_t usedMark_ = 0;
     std::vector<CachedName> elementNames_;
     std::vector<CachedName> attributeNames_;
     std::vector<platform::XmlTree::Namespace> namespaces_; // by NamespaceId; kNoNamespaceYet when unset

@@ -144,6 +144,8 @@ public:
     // Ends the stream and gives `part` its data, as SetData would (no data at all gives an entry
     // without data; 4 GiB or more gives NoMemory). The part's name is left alone.
     ZipStatus Finish(Part& part);
+    // Ok until a piece or the end could not be compressed.
+    ZipStatus Status() const { return status_; }
 
 private:
     struct Stream;

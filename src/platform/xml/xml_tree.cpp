@@ -292,6 +292,7 @@ std::uint32_t XmlTree::AttributeSlot(Node node, Name name)
 
 void XmlTree::SetAttribute(Node node, Name name, std::u16string_view value)
 {
+    NoteChange(node);
     const std::uint32_t declares = nameRecords_[name].declares;
     const Namespace declared = declares == kNone ? kNone : InternNamespace(value);
     const std::size_t start = pool_.size();
@@ -305,6 +306,7 @@ void XmlTree::SetAttribute(Node node, Name name, std::u16string_view value)
 
 void XmlTree::SetAttribute(Node node, Name name, std::int32_t value)
 {
+    NoteChange(node);
     const std::size_t start = pool_.size();
     AppendInt(pool_, value);
     const Span span{Checked32(start), Checked32(pool_.size() - start)};
@@ -317,6 +319,7 @@ void XmlTree::SetAttribute(Node node, Name name, std::int32_t value)
 
 void XmlTree::SetText(Node node, std::u16string_view text)
 {
+    NoteChange(node);
     const std::size_t start = pool_.size();
     AppendEscapedUtf8(pool_, text, false);
     attributes_[AttributeSlot(node, kTextName)].value = {Checked32(start), Checked32(pool_.size() - start)};
@@ -324,6 +327,7 @@ void XmlTree::SetText(Node node, std::u16string_view text)
 
 void XmlTree::SetText(Node node, std::int32_t value)
 {
+    NoteChange(node);
     const std::size_t start = pool_.size();
     AppendInt(pool_, value);
     attributes_[AttributeSlot(node, kTextName)].value = {Checked32(start), Checked32(pool_.size() - start)};
@@ -336,98 +340,145 @@ void XmlTree::Drop(Node node)
 
 void XmlTree::Attach(Node node)
 {
-    if (flags_[node] != 0)
+    if (IsSettled(node))
         return;
     std::vector<Node> pending{node};
     while (!pending.empty()) {
         const Node n = pending.back();
         pending.pop_back();
         // An attached child was closed on its own, with what it had then; a dropped one is gone.
-        if (flags_[n] != 0)
+        if (IsSettled(n))
             continue;
-        flags_[n] = kAttached;
+        flags_[n] |= kAttached;
         for (Node c = FirstChild(n); c != kNoNode; c = NextChild(n, c))
             pending.push_back(c);
     }
 }
 
-std::vector<std::uint8_t> XmlTree::Serialize() const
+// Writes a tree, or goes on writing one, into a WriteState.
+class XmlTree::Writer
 {
-    std::vector<std::uint8_t> out;
-    Serialize(out);
-    return out;
-}
+public:
+    Writer(const XmlTree& tree, WriteState& state) : tree_(tree), s_(state) {}
 
-void XmlTree::Serialize(std::vector<std::uint8_t>& out) const
-{
-    SerializeInto(out, nullptr, nullptr);
-}
-
-bool XmlTree::Serialize(ByteSink sink, void* context) const
-{
-    std::vector<std::uint8_t> piece;
-    piece.reserve(kSinkPiece + kSinkPiece / 4);
-    return SerializeInto(piece, sink, context) && (piece.empty() || sink(context, piece));
-}
-
-// Writes into `out`; with a sink, `out` is handed over and emptied whenever it holds a piece's
-// worth, and what is left at the end stays for the caller to hand over.
-bool XmlTree::SerializeInto(std::vector<std::uint8_t>& out, ByteSink sink, void* context) const
-{
-    out.clear();
-    const auto append = [&out](std::string_view bytes) { out.insert(out.end(), bytes.begin(), bytes.end()); };
-    const auto text = [](const std::string& pool, Span span) {
-        return std::string_view(pool).substr(span.offset, span.length);
-    };
-    static const std::string tabs(kMaxIndent, '\t');
-    const auto newLine = [&](std::size_t depth) {
-        out.push_back('\n');
-        append(std::string_view(tabs).substr(0, std::min(depth, kMaxIndent)));
-    };
-
-    if (declaration_)
-        append(kDeclaration);
-    if (root_ == kNoNode || !IsAttached(root_))
-        return true;
-    if (sink == nullptr)
-        out.reserve(out.size() + pool_.size() + elements_.size() * 24 + attributes_.size() * 12 + 64);
-    const auto handOver = [&] {
-        if (sink == nullptr || out.size() < kSinkPiece)
-            return true;
-        const bool taken = sink(context, out);
-        out.clear();
-        return taken;
-    };
-
-    // The prefix bindings in scope, innermost last; xml is bound everywhere, the default namespace
-    // starts unbound.
-    struct Binding
+    // The declaration, and the root's start tag when the root is there to be written (`force`:
+    // open whatever it holds yet).
+    void Begin(bool force)
     {
-        std::uint32_t prefix;
-        Namespace ns;
-    };
-    std::vector<Binding> bindings{{0, kNoNamespace}, {1, 1}};
+        s_.begun = true;
+        if (tree_.declaration_)
+            Append(kDeclaration);
+        if (tree_.root_ == kNoNode || (!force && !tree_.IsAttached(tree_.root_)))
+            return;
+        // xml is bound everywhere, the default namespace starts unbound.
+        s_.bindings = {{0, kNoNamespace}, {1, 1}};
+        const std::size_t mark = s_.bindings.size();
+        if (WriteStart(tree_.root_, force))
+            s_.stack.push_back({tree_.root_, kNoNode, mark, 0, false});
+    }
+
+    // Writes on until `floor` elements are left open; false when the sink refused a piece.
+    bool Drain(std::size_t floor)
+    {
+        while (s_.stack.size() > floor) {
+            if (!HandOver(false))
+                return false;
+            const Node child = NextOf(s_.stack.back());
+            if (child != kNoNode)
+                OpenChild(child, false);
+            else
+                CloseTop();
+        }
+        return true;
+    }
+
+    // The child `child` of the innermost open element, written whole.
+    bool WriteChild(Node child)
+    {
+        const std::size_t floor = s_.stack.size();
+        OpenChild(child, false);
+        return Drain(floor);
+    }
+
+    // Opens `child` of the innermost open element, content or not.
+    void OpenChildForced(Node child) { OpenChild(child, true); }
+
+    // Hands over what is written: all of it, or once it is a piece's worth.
+    bool HandOver(bool all)
+    {
+        if (s_.sink == nullptr || s_.out.empty() || (!all && s_.out.size() < kSinkPiece))
+            return true;
+        const bool taken = s_.sink(s_.context, s_.out);
+        s_.out.clear();
+        return taken;
+    }
+
+private:
+    void Append(std::string_view bytes) { s_.out.insert(s_.out.end(), bytes.begin(), bytes.end()); }
+    static std::string_view Text(const std::string& pool, Span span)
+    {
+        return std::string_view(pool).substr(span.offset, span.length);
+    }
+    void NewLine(std::size_t depth)
+    {
+        static const std::string tabs(kMaxIndent, '\t');
+        s_.out.push_back('\n');
+        Append(std::string_view(tabs).substr(0, std::min(depth, kMaxIndent)));
+    }
 
     // The first attached child of `parent` from `n` on.
-    const auto nextAttached = [this](Node parent, Node n) {
-        while (n != kNoNode && !IsAttached(n))
-            n = NextChild(parent, n);
+    Node NextAttached(Node parent, Node n) const
+    {
+        while (n != kNoNode && !tree_.IsAttached(n))
+            n = tree_.NextChild(parent, n);
         return n;
-    };
+    }
+    Node NextOf(const Frame& frame) const
+    {
+        const Node after = frame.lastWritten == kNoNode ? tree_.FirstChild(frame.node)
+                                                        : tree_.NextChild(frame.node, frame.lastWritten);
+        return NextAttached(frame.node, after);
+    }
+
+    void OpenChild(Node child, bool force)
+    {
+        Frame& top = s_.stack.back();
+        top.lastWritten = child;
+        top.wroteChild = true;
+        const std::size_t depth = top.depth + 1;
+        NewLine(depth);
+        const std::size_t mark = s_.bindings.size();
+        if (WriteStart(child, force))
+            s_.stack.push_back({child, kNoNode, mark, depth, false});
+    }
+
+    void CloseTop()
+    {
+        const Frame frame = s_.stack.back();
+        s_.stack.pop_back();
+        if (frame.wroteChild)
+            NewLine(frame.depth);
+        Append("</");
+        Append(Text(tree_.names_, tree_.nameRecords_[tree_.elements_[frame.node].name].text));
+        s_.out.push_back('>');
+        s_.bindings.resize(frame.bindingMark);
+    }
 
     // Writes the start tag; false when the element closed itself for want of content.
-    const auto writeStart = [&](Node node) {
-        const Element& element = elements_[node];
-        const NameRecord& name = nameRecords_[element.name];
+    bool WriteStart(Node node, bool force)
+    {
+        const Element& element = tree_.elements_[node];
+        const NameRecord& name = tree_.nameRecords_[element.name];
+        std::vector<Binding>& bindings = s_.bindings;
         const std::size_t mark = bindings.size();
         Span content;
-        for (std::uint32_t a = element.firstAttribute; a != kNone; a = attributes_[a].next) {
-            const Name attributeName = attributes_[a].name;
+        for (std::uint32_t a = element.firstAttribute; a != kNone; a = tree_.attributes_[a].next) {
+            const Name attributeName = tree_.attributes_[a].name;
             if (attributeName == kTextName) {
-                content = attributes_[a].value;
-            } else if (nameRecords_[attributeName].declares != kNone) {
-                if (const auto declared = declarations_.find(a); declared != declarations_.end())
-                    bindings.push_back({nameRecords_[attributeName].declares, declared->second});
+                content = tree_.attributes_[a].value;
+            } else if (tree_.nameRecords_[attributeName].declares != kNone) {
+                if (const auto declared = tree_.declarations_.find(a); declared != tree_.declarations_.end())
+                    bindings.push_back({tree_.nameRecords_[attributeName].declares, declared->second});
             }
         }
 
@@ -445,76 +496,208 @@ bool XmlTree::SerializeInto(std::vector<std::uint8_t>& out, ByteSink sink, void*
         const bool declare = (unbound || (bound < mark && bindings[bound].ns != element.ns)) &&
                              !(name.prefix != 0 && element.ns == kNoNamespace);
 
-        out.push_back('<');
-        append(text(names_, name.text));
+        s_.out.push_back('<');
+        Append(Text(tree_.names_, name.text));
         if (declare) {
-            append(" xmlns");
+            Append(" xmlns");
             if (name.prefix != 0) {
-                out.push_back(':');
-                append(prefixes_[name.prefix]);
+                s_.out.push_back(':');
+                Append(tree_.prefixes_[name.prefix]);
             }
-            append("=\"");
-            append(text(names_, namespaces_[element.ns].escaped));
-            out.push_back('"');
+            Append("=\"");
+            Append(Text(tree_.names_, tree_.namespaces_[element.ns].escaped));
+            s_.out.push_back('"');
             bindings.push_back({name.prefix, element.ns});
         }
-        for (std::uint32_t a = element.firstAttribute; a != kNone; a = attributes_[a].next) {
-            if (attributes_[a].name == kTextName)
+        for (std::uint32_t a = element.firstAttribute; a != kNone; a = tree_.attributes_[a].next) {
+            if (tree_.attributes_[a].name == kTextName)
                 continue;
-            out.push_back(' ');
-            append(text(names_, nameRecords_[attributes_[a].name].text));
-            append("=\"");
-            append(text(pool_, attributes_[a].value));
-            out.push_back('"');
+            s_.out.push_back(' ');
+            Append(Text(tree_.names_, tree_.nameRecords_[tree_.attributes_[a].name].text));
+            Append("=\"");
+            Append(Text(tree_.pool_, tree_.attributes_[a].value));
+            s_.out.push_back('"');
         }
-        if (content.length == 0 && nextAttached(node, FirstChild(node)) == kNoNode) {
-            append("/>");
+        if (!force && content.length == 0 && NextAttached(node, tree_.FirstChild(node)) == kNoNode) {
+            Append("/>");
             bindings.resize(mark);
             return false;
         }
-        out.push_back('>');
-        append(text(pool_, content));
+        s_.out.push_back('>');
+        Append(Text(tree_.pool_, content));
         return true;
-    };
+    }
 
-    struct Frame
-    {
-        Node node;
-        Node cursor;
-        std::size_t bindingMark;
-        std::size_t depth;
-        bool wroteChild;
-    };
-    std::vector<Frame> stack;
-    const std::size_t rootMark = bindings.size();
-    if (writeStart(root_))
-        stack.push_back({root_, nextAttached(root_, FirstChild(root_)), rootMark, 0, false});
+    const XmlTree& tree_;
+    WriteState& s_;
+};
 
-    while (!stack.empty()) {
-        if (!handOver())
-            return false;
-        const std::size_t top = stack.size() - 1;
-        const Node child = stack[top].cursor;
-        if (child != kNoNode) {
-            stack[top].cursor = nextAttached(stack[top].node, NextChild(stack[top].node, child));
-            stack[top].wroteChild = true;
-            const std::size_t depth = stack[top].depth + 1;
-            newLine(depth);
-            const std::size_t mark = bindings.size();
-            if (writeStart(child))
-                stack.push_back({child, nextAttached(child, FirstChild(child)), mark, depth, false});
+std::vector<std::uint8_t> XmlTree::Serialize() const
+{
+    std::vector<std::uint8_t> out;
+    Serialize(out);
+    return out;
+}
+
+void XmlTree::Serialize(std::vector<std::uint8_t>& out) const
+{
+    SerializeInto(out, nullptr, nullptr);
+}
+
+bool XmlTree::Serialize(ByteSink sink, void* context) const
+{
+    if (stream_ != nullptr) {
+        // The rest of a streamed part goes where its beginning went.
+        WriteState& state = stream_->state;
+        Writer writer(*this, state);
+        if (!state.begun)
+            writer.Begin(false);
+        return writer.Drain(0) && writer.HandOver(true);
+    }
+    std::vector<std::uint8_t> piece;
+    piece.reserve(kSinkPiece + kSinkPiece / 4);
+    return SerializeInto(piece, sink, context) && (piece.empty() || sink(context, piece));
+}
+
+// Writes into `out`; with a sink, `out` is handed over and emptied whenever it holds a piece's
+// worth, and what is left at the end stays for the caller to hand over.
+bool XmlTree::SerializeInto(std::vector<std::uint8_t>& out, ByteSink sink, void* context) const
+{
+    WriteState state;
+    state.out = std::move(out);
+    state.out.clear();
+    state.sink = sink;
+    state.context = context;
+    if (sink == nullptr && root_ != kNoNode && IsAttached(root_))
+        state.out.reserve(pool_.size() + elements_.size() * 24 + attributes_.size() * 12 + 64);
+    Writer writer(*this, state);
+    writer.Begin(false);
+    const bool done = writer.Drain(0);
+    out = std::move(state.out);
+    return done;
+}
+
+// ---- Streaming ----
+
+void XmlTree::StartStream(ByteSink sink, void* context)
+{
+    stream_ = std::make_unique<Stream>();
+    stream_->state.sink = sink;
+    stream_->state.context = context;
+    stream_->state.out.reserve(kSinkPiece + kSinkPiece / 4);
+    stream_->elementMark = Checked32(elements_.size());
+    stream_->attributeMark = Checked32(attributes_.size());
+    stream_->poolMark = pool_.size();
+}
+
+std::size_t XmlTree::StreamReleases() const
+{
+    return stream_ == nullptr ? 0 : stream_->releases;
+}
+
+bool XmlTree::WriteFinished(std::span<const Node> path)
+{
+    if (stream_ == nullptr || path.empty() || path.front() != root_)
+        return false;
+    const Node container = path.back();
+    // Each child is attached as closing the root would attach it; with nothing to write yet the
+    // container stays as it is, so that an element that never gets content still closes itself.
+    bool any = false;
+    for (Node c = FirstChild(container); c != kNoNode; c = NextChild(container, c)) {
+        Attach(c);
+        any = any || IsAttached(c);
+    }
+    if (!any)
+        return true;
+
+    WriteState& state = stream_->state;
+    Writer writer(*this, state);
+    if (!state.begun)
+        writer.Begin(true);
+    if (state.stack.empty() || state.stack.front().node != root_)
+        return false;
+    // Open each element of the path, after whatever stands before it in its parent.
+    for (std::size_t level = 1; level < path.size(); ++level) {
+        if (state.stack.size() > level) {
+            if (state.stack[level].node != path[level])
+                return false;
             continue;
         }
-        const Frame frame = stack[top];
-        stack.pop_back();
-        if (frame.wroteChild)
-            newLine(frame.depth);
-        append("</");
-        append(text(names_, nameRecords_[elements_[frame.node].name].text));
-        out.push_back('>');
-        bindings.resize(frame.bindingMark);
+        if (state.stack.size() != level)
+            return false;
+        const Node parent = path[level - 1];
+        for (;;) {
+            const Frame& top = state.stack.back();
+            const Node c =
+                top.lastWritten == kNoNode ? FirstChild(parent) : NextChild(parent, top.lastWritten);
+            if (c == kNoNode)
+                return false; // not a child
+            if (c == path[level])
+                break;
+            Attach(c);
+            if (IsAttached(c)) {
+                if (!writer.WriteChild(c))
+                    return false;
+            } else {
+                state.stack.back().lastWritten = c;
+            }
+        }
+        writer.OpenChildForced(path[level]);
     }
+    if (state.stack.size() != path.size())
+        return false;
+
+    // The container's children, each whole; then they leave the container, which goes on with
+    // the children made from now on.
+    std::vector<Node> written;
+    for (Node c = FirstChild(container); c != kNoNode; c = NextChild(container, c)) {
+        written.push_back(c);
+        if (IsAttached(c)) {
+            if (!writer.WriteChild(c))
+                return false;
+        }
+    }
+    state.stack.back().lastWritten = kNoNode;
+    elements_[container].lastChild = kNoNode;
+    flags_[container] |= kChildrenWritten;
+    if (!writer.HandOver(false))
+        return false;
+    Release(written);
     return true;
+}
+
+void XmlTree::Release(std::span<const Node> written)
+{
+    Stream& stream = *stream_;
+    std::size_t elements = 0;
+    std::size_t attributes = 0;
+    std::vector<Node> pending(written.begin(), written.end());
+    while (!pending.empty()) {
+        const Node n = pending.back();
+        pending.pop_back();
+        ++elements;
+        for (std::uint32_t a = elements_[n].firstAttribute; a != kNone; a = attributes_[a].next)
+            ++attributes;
+        for (Node c = FirstChild(n); c != kNoNode; c = NextChild(n, c))
+            pending.push_back(c);
+    }
+    const bool all = !stream.oldChanged && elements == elements_.size() - stream.elementMark &&
+                     attributes == attributes_.size() - stream.attributeMark;
+    if (all) {
+        elements_.Shrink(stream.elementMark);
+        flags_.Shrink(stream.elementMark);
+        attributes_.Shrink(stream.attributeMark);
+        pool_.resize(stream.poolMark);
+        std::erase_if(declarations_, [&](const auto& entry) { return entry.first >= stream.attributeMark; });
+        ++stream.releases;
+    } else {
+        // Something else was made or changed: what there is now stays, and later children are
+        // given back from here.
+        stream.elementMark = Checked32(elements_.size());
+        stream.attributeMark = Checked32(attributes_.size());
+        stream.poolMark = pool_.size();
+    }
+    stream.oldChanged = false;
 }
 
 } // namespace platform

@@ -9,6 +9,7 @@
 // stands gets the declaration on itself. Declarations set as xmlns attributes bind like any other.
 #pragma once
 
+#include <algorithm>
 #include <cstddef>
 #include <cstdint>
 #include <memory>
@@ -52,7 +53,10 @@ public:
     void SetText(Node node, std::int32_t value);
 
     // Whether a child was ever added (dropped ones count).
-    bool HasChildren(Node node) const { return elements_[node].lastChild != kNoNode; }
+    bool HasChildren(Node node) const
+    {
+        return elements_[node].lastChild != kNoNode || (flags_[node] & kChildrenWritten) != 0;
+    }
     // Whether the node has a child other than `child`.
     bool HasChildBesides(Node node, Node child) const
     {
@@ -62,6 +66,8 @@ public:
     // Removes a childless element from the output for good.
     void Drop(Node node);
     bool IsDropped(Node node) const { return (flags_[node] & kDropped) != 0; }
+    // Whether the element is attached or dropped: the output no longer changes with it.
+    bool IsSettled(Node node) const { return (flags_[node] & (kAttached | kDropped)) != 0; }
     // Marks the element and every descendant that is not yet attached as part of the output. An
     // element that is already attached is left alone, with whatever was added below it since.
     void Attach(Node node);
@@ -80,11 +86,27 @@ public:
     using ByteSink = bool (*)(void* context, std::span<const std::uint8_t> bytes);
     bool Serialize(ByteSink sink, void* context) const;
 
+    // Writing a part while it is built, so that its tree never holds the whole part. After
+    // StartStream, WriteFinished(path) hands `sink` the part up to the end of the children that the
+    // element at the end of `path` (the root, then each element down to it) has so far: they, and
+    // whatever precedes them, are attached as Attach would attach them and must not change again;
+    // the elements on the path stay open. The storage of the children written is used again when
+    // nothing else was made or changed meanwhile. Serialize(sink, context) later goes on from there
+    // to the end of the part, into the sink given here, and gives the same bytes as a tree that
+    // was never streamed. False as soon as the sink refuses a piece, or for a path that is not one.
+    void StartStream(ByteSink sink, void* context);
+    bool IsStreaming() const { return stream_ != nullptr; }
+    bool WriteFinished(std::span<const Node> path);
+    // How often WriteFinished gave the children's storage back.
+    std::size_t StreamReleases() const;
+
     std::size_t ElementCount() const { return elements_.size(); }
 
 private:
     static constexpr std::uint8_t kAttached = 1;
     static constexpr std::uint8_t kDropped = 2;
+    // An element whose children were written by WriteFinished and unlinked from it.
+    static constexpr std::uint8_t kChildrenWritten = 4;
     static constexpr std::uint32_t kNone = 0xFFFFFFFFu;
 
     struct Span
@@ -161,9 +183,13 @@ private:
         {
             if ((size_ >> kShift) == pages_.size())
                 pages_.push_back(std::make_unique<T[]>(kPage));
-            return (*this)[size_++];
+            T& item = (*this)[size_++];
+            item = T{}; // a slot given back by Shrink holds what it held
+            return item;
         }
         void push_back(const T& item) { emplace_back() = item; }
+        // Forgets the items from `size` on; their pages stay for the items that follow.
+        void Shrink(std::size_t size) { size_ = std::min(size_, size); }
 
     private:
         static constexpr std::size_t kPage = std::size_t{1} << kShift;
@@ -172,8 +198,55 @@ private:
         std::size_t size_ = 0;
     };
 
+    struct Binding
+    {
+        std::uint32_t prefix;
+        Namespace ns;
+    };
+    // An element whose start tag is written and whose end tag is not.
+    struct Frame
+    {
+        Node node;
+        Node lastWritten; // the last child written or opened; kNoNode for none yet
+        std::size_t bindingMark;
+        std::size_t depth;
+        bool wroteChild;
+    };
+    // Where a writing stands: what it has still to hand over, the prefix bindings in scope
+    // (innermost last) and the open elements.
+    struct WriteState
+    {
+        std::vector<std::uint8_t> out;
+        std::vector<Binding> bindings;
+        std::vector<Frame> stack;
+        ByteSink sink = nullptr;
+        void* context = nullptr;
+        bool begun = false; // the declaration and the root's start tag are written
+    };
+    // A writing that goes on across WriteFinished calls, and the storage that the elements made
+    // since the last release take: what a release gives back.
+    struct Stream
+    {
+        WriteState state;
+        Node elementMark = 0;
+        std::uint32_t attributeMark = 0;
+        std::size_t poolMark = 0;
+        bool oldChanged = false; // an element below the mark took a new value
+        std::size_t releases = 0;
+    };
+    class Writer;
+
     Node NewElement(Name name, Namespace ns);
     bool SerializeInto(std::vector<std::uint8_t>& out, ByteSink sink, void* context) const;
+    // Notes a change to an element that a release would not give back.
+    void NoteChange(Node node)
+    {
+        if (stream_ != nullptr && node < stream_->elementMark)
+            stream_->oldChanged = true;
+    }
+    // Gives back the storage of the elements from the mark on when the subtrees of `written`
+    // hold all of them and their attributes; otherwise moves the mark to the end.
+    void Release(std::span<const Node> written);
     // The index of the element's attribute of that name, linked on at the end when new.
     std::uint32_t AttributeSlot(Node node, Name name);
     std::uint32_t InternPrefix(std::string_view prefix);
@@ -196,6 +269,7 @@ private:
     std::string scratch_; // a name being interned
     Node root_ = kNoNode;
     bool declaration_ = false;
+    std::unique_ptr<Stream> stream_;
 };
 
 // Appends the text as UTF-8, escaped for an attribute value in double quotes (`inAttribute`) or for

@@ -251,7 +251,7 @@ TEST(ZipReader, HeadersThatLieAreRefused)
         {"a size the compressed bytes cannot yield",
          [&] {
              auto f = BuildArchive({Deflated("e", text)});
-             f.Patch<ZipCentralHeader>(f.centrals[0], [](auto& c) { c.uncompressedSize = 0xFFFFFFFFu; });
+             f.Patch<ZipCentralHeader>(f.centrals[0], [](auto& c) { c.uncompressedSize = 1u << 20; });
              return f;
          },
          ZipStatus::BadStream},
