@@ -250,8 +250,10 @@ void CFExport::ReadSectionHeaderFooters()
 
 void CFExport::SavePackage()
 {
+    // Memory that cannot be had to compress a part is no failure to write.
     if (!run_.package->Save())
-        ThrowFilterError(FilterResult::WriteFailed);
+        ThrowFilterError(run_.package->SaveRanOutOfMemory() ? FilterResult::OutOfMemory
+                                                            : FilterResult::WriteFailed);
     run_.packageSize = run_.package->WriteZip(run_.packageBytes);
     if (run_.packageSize == 0)
         ThrowFilterError(FilterResult::OutOfMemory);

@@ -4,6 +4,7 @@
 #include "platform/system.h"
 
 #include <new>
+#include <stdexcept>
 
 void ConverterSlot::Hold(void* object, void (*destroy)(void*))
 {
@@ -47,6 +48,9 @@ void RunBody(void* context)
     } catch (const CFError& error) {
         run.result = error.Code();
     } catch (const std::bad_alloc&) {
+        run.result = static_cast<std::uint32_t>(FilterResult::OutOfMemory);
+    } catch (const std::length_error&) {
+        // A container asked for more than it can address: in a 32-bit process, memory ran out.
         run.result = static_cast<std::uint32_t>(FilterResult::OutOfMemory);
     } catch (...) {
         run.result = static_cast<std::uint32_t>(FilterResult::General);

@@ -133,8 +133,11 @@ bool CFPackagePart::Complete()
         deflater_ = std::make_unique<ZipEntryDeflater>();
     auto entry = std::make_unique<Part>();
     // A streaming document goes on into the deflater it was given; any other is written whole.
-    if (!document_->SaveTo(AppendToDeflater, deflater_.get()) || deflater_->Finish(*entry) != ZipStatus::Ok) {
+    const bool written = document_->SaveTo(AppendToDeflater, deflater_.get());
+    const ZipStatus status = deflater_->Finish(*entry);
+    if (!written || status != ZipStatus::Ok) {
         completeFailed_ = true;
+        completeStatus_ = status;
         return false;
     }
     entry_ = std::move(entry);
@@ -209,7 +212,9 @@ CFRelationship* CFPackage::AddRelationship(const CFUri& target, TargetMode mode,
 bool CFPackage::AddEntry(std::u16string_view entryName, std::span<const std::uint8_t> bytes)
 {
     Part entry;
-    if (entry.SetData(bytes) != ZipStatus::Ok || !entry.SetName(entryName))
+    const ZipStatus status = entry.SetData(bytes);
+    outOfMemory_ = outOfMemory_ || status == ZipStatus::NoMemory;
+    if (status != ZipStatus::Ok || !entry.SetName(entryName))
         return false;
     // A duplicate name leaves the first entry in place and fails the save.
     return archive_->AddPart(std::move(entry));
@@ -217,8 +222,10 @@ bool CFPackage::AddEntry(std::u16string_view entryName, std::span<const std::uin
 
 bool CFPackage::AddXmlEntry(std::u16string_view entryName, CFPackagePart& part)
 {
-    if (!part.Complete() || part.entry_ == nullptr)
+    if (!part.Complete() || part.entry_ == nullptr) {
+        outOfMemory_ = outOfMemory_ || part.completeStatus_ == ZipStatus::NoMemory;
         return false;
+    }
     Part entry = std::move(*part.entry_);
     part.entry_.reset();
     part.entryTaken_ = true;

@@ -188,6 +188,7 @@ private:
     std::unique_ptr<ZipEntryDeflater> deflater_;
     std::unique_ptr<Part> entry_;
     bool completeFailed_ = false;
+    ZipStatus completeStatus_ = ZipStatus::Ok;
     bool entryTaken_ = false; // the archive holds the entry
     std::span<const std::uint8_t> data_;
     CFSharedBuffer buffer_;
@@ -222,6 +223,8 @@ public:
     std::uint32_t WriteZip(platform::MemoryHandle& out) const;
 
     bool IsSaved() const { return saved_; }
+    // Whether the last Save failed for want of memory to compress a part.
+    bool SaveRanOutOfMemory() const { return outOfMemory_; }
     const std::vector<std::unique_ptr<CFPackagePart>>& Parts() const { return parts_; }
     const std::vector<std::unique_ptr<CFRelationship>>& Relationships() const { return relationships_; }
     const ZipPackage& Archive() const { return *archive_; }
@@ -240,6 +243,7 @@ private:
     std::vector<std::size_t> openParts_;
     std::unique_ptr<ZipPackage> archive_;
     bool saved_ = false;
+    bool outOfMemory_ = false;
 };
 
 // The relationship part of `relationships` as UTF-8; false, with `out` cleared, when there are none

@@ -345,9 +345,10 @@ ZipStatus Part::GetData(std::vector<std::uint8_t>& out) const
 ZipStatus Part::Inflate(std::span<std::uint8_t> output) const
 {
     z_stream stream{};
-    if (inflateInit2_(&stream, kRawDeflateWindowBits, ZLIB_VERSION, static_cast<int>(sizeof(z_stream))) !=
-        Z_OK)
-        return ZipStatus::NoInflater;
+    if (const int init =
+            inflateInit2_(&stream, kRawDeflateWindowBits, ZLIB_VERSION, static_cast<int>(sizeof(z_stream)));
+        init != Z_OK)
+        return init == Z_MEM_ERROR ? ZipStatus::NoMemory : ZipStatus::NoInflater;
 
     const std::uint32_t compressed = central_.compressedSize;
     const std::span<const std::uint8_t> data = RawData();
@@ -364,9 +365,11 @@ ZipStatus Part::Inflate(std::span<std::uint8_t> output) const
             result = inflate(&stream, Z_NO_FLUSH);
         } while (result == Z_OK);
         // A stream that ends before filling the whole declared size is as damaged as one that
-        // does not end.
+        // does not end; the window that inflate takes on its first call may not be had.
         if (result == Z_STREAM_END && stream.total_out == output.size())
             status = ZipStatus::Ok;
+        else if (result == Z_MEM_ERROR)
+            status = ZipStatus::NoMemory;
     }
     inflateEnd(&stream);
     return status;

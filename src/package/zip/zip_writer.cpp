@@ -110,10 +110,13 @@ ZipStatus ZipEntryDeflater::Append(std::span<const std::uint8_t> bytes)
     }
     z_stream& z = stream_->z;
     if (!stream_->started) {
-        if (deflateInit2_(&z, Z_DEFAULT_COMPRESSION, Z_DEFLATED, kRawDeflateWindowBits, kDeflateMemoryLevel,
-                          Z_DEFAULT_STRATEGY, ZLIB_VERSION, static_cast<int>(sizeof(z_stream))) != Z_OK) {
+        const int init = deflateInit2_(&z, Z_DEFAULT_COMPRESSION, Z_DEFLATED, kRawDeflateWindowBits,
+                                       kDeflateMemoryLevel, Z_DEFAULT_STRATEGY, ZLIB_VERSION,
+                                       static_cast<int>(sizeof(z_stream)));
+        if (init != Z_OK) {
             deflateEnd(&z);
-            status_ = ZipStatus::NoInflater;
+            // The deflater's window and tables are memory like any other.
+            status_ = init == Z_MEM_ERROR ? ZipStatus::NoMemory : ZipStatus::NoInflater;
             return status_;
         }
         stream_->started = true;
