@@ -386,6 +386,9 @@ void CFImport::OnPrescanParaPropsChild()
 
 void CFImport::BeginPrescanTable()
 {
+    // The main pass refuses a table nested this deep; the rest of the part need not be read.
+    if (prescan_.openTables.size() >= kMaxTableDepth)
+        ThrowFilterError(FilterResult::General);
     TablePrescanRecord record;
     if (const TablePrescanRecord* parent = prescan_.Current())
         record.parentKey = parent->key;

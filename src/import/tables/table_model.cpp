@@ -360,6 +360,7 @@ void CFTableList::EndTable(CFImport& owner, std::uint32_t pos)
     table.CloseLevel(pos);
     flags |= table.flags;
     if (depth_ > 1) {
+        table.EndReading();
         current_ = table.parent;
         --depth_;
         return;

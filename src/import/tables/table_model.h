@@ -301,6 +301,10 @@ public:
         return *reading_;
     }
 
+    // A nested table that has ended is read no more: what its reading took goes before its
+    // outer table ends, so that many nested tables cost no more than their rows.
+    void EndReading() { reading_.reset(); }
+
 private:
     std::unique_ptr<TableReading> reading_;
 };

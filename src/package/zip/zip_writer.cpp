@@ -110,9 +110,9 @@ ZipStatus ZipEntryDeflater::Append(std::span<const std::uint8_t> bytes)
     }
     z_stream& z = stream_->z;
     if (!stream_->started) {
-        const int init = deflateInit2_(&z, Z_DEFAULT_COMPRESSION, Z_DEFLATED, kRawDeflateWindowBits,
-                                       kDeflateMemoryLevel, Z_DEFAULT_STRATEGY, ZLIB_VERSION,
-                                       static_cast<int>(sizeof(z_stream)));
+        const int init =
+            deflateInit2_(&z, Z_DEFAULT_COMPRESSION, Z_DEFLATED, kRawDeflateWindowBits, kDeflateMemoryLevel,
+                          Z_DEFAULT_STRATEGY, ZLIB_VERSION, static_cast<int>(sizeof(z_stream)));
         if (init != Z_OK) {
             deflateEnd(&z);
             // The deflater's window and tables are memory like any other.

@@ -467,18 +467,24 @@ TEST(Tables, MalformedTablesStillImport)
     }
 }
 
-TEST(Tables, DeepNestingIsRefused)
+TEST(Tables, NestingPast64LevelsIsRefused)
 {
-    std::string body = P("x");
-    for (int i = 0; i < 200; ++i)
-        body = "<w:tbl><w:tr><w:tc>" + body + "</w:tc></w:tr></w:tbl>";
-    DocxBuilder docx;
-    docx.Body(body + P("y"));
-    try {
-        ImportToStream(docx);
-        FAIL() << "accepted";
-    } catch (const CFError& error) {
-        EXPECT_EQ(error.Code(), 9u);
+    const auto nested = [](int levels) {
+        std::string body = P("x");
+        for (int i = 0; i < levels; ++i)
+            body = "<w:tbl><w:tr><w:tc>" + body + "</w:tc></w:tr></w:tbl>";
+        DocxBuilder docx;
+        docx.Body(body + P("y"));
+        return docx;
+    };
+    EXPECT_NO_THROW(ImportToStream(nested(64)));
+    for (const int levels : {65, 200}) {
+        try {
+            ImportToStream(nested(levels));
+            ADD_FAILURE() << levels << " levels accepted";
+        } catch (const CFError& error) {
+            EXPECT_EQ(error.Code(), 9u) << levels;
+        }
     }
 }
 
