@@ -341,6 +341,22 @@ CFXmlDocument* CFExport::AddPart(std::u16string_view name, ContentTypeIndex type
     return part->GetXmlDocument();
 }
 
+bool CFExport::StreamPart(CFXmlDocument& document)
+{
+    auto* part = static_cast<CFPackagePart*>(document.Owner());
+    return part != nullptr && part->GetXmlDocument() == &document && part->StreamDocument();
+}
+
+void CFExport::WriteFinishedChildren(CFXmlDocument& document, CFXmlNode& container)
+{
+    if (document.WriteFinishedChildren(container))
+        return;
+    const auto* part = static_cast<const CFPackagePart*>(document.Owner());
+    ThrowFilterError(part != nullptr && part->DeflateStatus() == ZipStatus::NoMemory
+                         ? FilterResult::OutOfMemory
+                         : FilterResult::WriteFailed);
+}
+
 std::uint32_t CFExport::InternChar(char16_t c)
 {
     return run_.stringPool.FindOrAdd(std::u16string_view(&c, 1));

@@ -48,6 +48,12 @@ public:
     // A new part and its relationship (from the package or from the document part, by content
     // type); null when the content type has no place in the table or there is no package.
     CFXmlDocument* AddPart(std::u16string_view name, ContentTypeIndex type, CFRelationship** relationship);
+    // A part of AddPart that is written while it is built (CFXmlDocument::StartStream); false when
+    // the document is no part's.
+    static bool StreamPart(CFXmlDocument& document);
+    // CFXmlDocument::WriteFinishedChildren of a streaming part; a failure to compress ends the
+    // conversion (OutOfMemory when for want of memory).
+    static void WriteFinishedChildren(CFXmlDocument& document, CFXmlNode& container);
     // The string-pool number of a one-character string.
     std::uint32_t InternChar(char16_t c);
 

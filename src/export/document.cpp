@@ -116,7 +116,7 @@ void CFExport::WriteDocument(CFXmlNode* node, std::uint32_t storyKind)
             SetW(AddW(*root, ElementId::background), AttributeId::color, ColorToHex(colour));
         parent = &AddW(*root, ElementId::body);
         // The body of a large document is the largest thing the export makes: it is not held whole.
-        if (run_.documentPart->StreamDocument())
+        if (StreamPart(*run_.document))
             run_.streamedBody = parent;
     }
     ResetListCounters();
@@ -138,10 +138,7 @@ void CFExport::WriteFinishedBody(const BlockWalk& walk)
 {
     if (walk.container != &walk.parent || &walk.parent != run_.streamedBody)
         return;
-    if (!run_.document->WriteFinishedChildren(walk.parent))
-        ThrowFilterError(run_.documentPart->DeflateStatus() == ZipStatus::NoMemory
-                             ? FilterResult::OutOfMemory
-                             : FilterResult::WriteFailed);
+    WriteFinishedChildren(*run_.document, walk.parent);
 }
 
 void CFExport::WriteTextRange(CFXmlNode& parent, std::uint32_t storyKind, TextRange range)

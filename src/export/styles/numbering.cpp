@@ -598,9 +598,17 @@ void CFExport::WriteNumbering()
         return;
     CFXmlNode& root = document->CreateRootPrefixed(ElementId::numbering, NamespaceId::WordMain);
     const LevelWriter writer{Top().run_.stringPool, Fonts().fonts, NamedRecords()};
+    // A list of its own for every restart makes this part grow with the document: each definition
+    // and instance is compressed once it is written.
+    const bool streaming = StreamPart(*document);
+    const auto writeFinished = [&] {
+        if (streaming)
+            WriteFinishedChildren(*document, root);
+    };
 
     for (std::size_t p = 0; p < lists.definitions.size(); ++p) {
         const ExportListDefinition& definition = lists.definitions[p];
+        writeFinished();
         CFXmlNode& abstractNum = AddW(root, ElementId::abstractNum);
         SetWInt(abstractNum, AttributeId::abstractNumId, static_cast<std::int32_t>(p));
         const bool multilevel = HasFlag(definition.flags, ListDefinitionFlag::Multilevel);
@@ -613,6 +621,7 @@ void CFExport::WriteNumbering()
 
     for (std::size_t q = 0; q < lists.instances.size(); ++q) {
         const ExportListInstance& instance = lists.instances[q];
+        writeFinished();
         CFXmlNode& num = AddW(root, ElementId::num);
         SetWInt(num, AttributeId::numId, static_cast<std::int32_t>(q + 1));
         SetWInt(AddW(num, ElementId::abstractNumId), AttributeId::val,
