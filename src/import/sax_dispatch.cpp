@@ -93,7 +93,9 @@ void CFImport::RecordPart(const Part& part, platform::SaxRecording& into)
 {
     // The bytes are needed only while they are recorded.
     std::vector<std::uint8_t> bytes;
-    if (part.GetData(bytes) != ZipStatus::Ok)
+    const ZipStatus status = part.GetData(bytes);
+    RaiseForPartStatus(status);
+    if (status != ZipStatus::Ok)
         ThrowFilterError(FilterResult::ReadFailed);
     Record(bytes, into);
 }
