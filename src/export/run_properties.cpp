@@ -206,6 +206,26 @@ std::span<const TabStop> TabList(const ParaFormat& format, bool stopAtRightMargi
     return {format.tabs, count};
 }
 
+// A package that names no stops past a point gets left stops every 720 twips from there on, in
+// Word as in LibreOffice. The import completes every paragraph with stops like these, so the
+// trailing left stops that each fall on the next multiple of 720 after the stop before them are
+// left to the reader.
+constexpr std::int32_t kReaderDefaultTabWidth = 720;
+
+std::span<const TabStop> WithoutReaderDefaultStops(std::span<const TabStop> stops)
+{
+    std::size_t count = stops.size();
+    while (count > 0) {
+        const TabStop& last = stops[count - 1];
+        const std::int32_t before = count > 1 ? static_cast<std::int32_t>(stops[count - 2].position) : 0;
+        const std::int32_t next = (before / kReaderDefaultTabWidth + 1) * kReaderDefaultTabWidth;
+        if (last.kind != static_cast<std::uint8_t>(TabKind::Left) || last.position != next)
+            break;
+        --count;
+    }
+    return stops.first(count);
+}
+
 TabStopType TabTypeOf(std::uint8_t kind)
 {
     switch (static_cast<TabKind>(kind)) {
@@ -418,19 +438,20 @@ bool CFExport::WriteParagraphProperties(CFXmlNode* pPr, const NamedRecord* base)
         }
     }
 
-    // Tab stops: the paragraph's that the base lacks, then the base's that the paragraph lacks
-    // cleared. A style never holds a right-margin stop, so the base's list ends before one.
-    // w:tabs is made with its first stop: an element made and dropped again would keep an
-    // otherwise empty w:pPr from being dropped.
+    // Tab stops, both lists without the stops a reader supplies: the paragraph's that the base
+    // lacks, then the base's that the paragraph lacks cleared. A style never holds a right-margin stop, so
+    // the base's list ends before one. w:tabs is made with its first stop: an element made and dropped again
+    // would keep an otherwise empty w:pPr from being dropped.
     CFXmlNode* tabList = nullptr;
     const auto tabs = [&]() -> CFXmlNode& {
         if (tabList == nullptr)
             tabList = &AddW(*pPr, ElementId::tabs);
         return *tabList;
     };
-    const std::span<const TabStop> own = TabList(format, false);
-    const std::span<const TabStop> theirs =
-        inherited != nullptr ? TabList(*inherited, true) : std::span<const TabStop>();
+    const std::span<const TabStop> own = WithoutReaderDefaultStops(TabList(format, false));
+    const std::span<const TabStop> theirs = inherited != nullptr
+                                                ? WithoutReaderDefaultStops(TabList(*inherited, true))
+                                                : std::span<const TabStop>();
     std::array<std::int32_t, kTabStopCount> held{};
     std::size_t heldCount = 0;
     for (const TabStop& stop : own) {

@@ -58,6 +58,20 @@ void SetTabs(ParaFormat& format, std::initializer_list<std::pair<TabKind, std::u
     }
 }
 
+// The stops as the import leaves them: the given ones, then left stops every `width` twips after
+// the last (at least 28 twips after it), up to 14 in all.
+void SetCompletedTabs(ParaFormat& format, std::initializer_list<std::pair<TabKind, std::uint16_t>> stops,
+                      int width)
+{
+    SetTabs(format, stops);
+    std::size_t i = stops.size();
+    int next = ((i == 0 ? 0 : (format.tabs[i - 1].position + 28)) / width + 1) * width;
+    for (; i < std::size(format.tabs) && next < kTabListEnd; ++i, next += width) {
+        format.tabs[i].kind = static_cast<std::uint8_t>(TabKind::Left);
+        format.tabs[i].position = static_cast<std::uint16_t>(next);
+    }
+}
+
 constexpr std::uint16_t Flag(ParaFlag flag)
 {
     return static_cast<std::uint16_t>(flag);
@@ -302,6 +316,46 @@ TEST(ExportParagraphProperties, AParagraphWritesWhatDiffersFromItsStyle)
          }),
          "<w:tabs><w:tab w:val=\"center\" w:pos=\"2000\"/><w:tab w:val=\"decimal\" w:pos=\"3000\"/>"
          "<w:tab w:val=\"clear\" w:pos=\"5000\"/></w:tabs>"},
+        // Readers place left stops every 720 twips after the last stop named, as the import does.
+        {"the stops that complete a list are the reader's", plain, Format([](ParaFormat& f) {
+             SetCompletedTabs(f, {{TabKind::Center, 2000}}, 720);
+         }),
+         "<w:tabs><w:tab w:val=\"center\" w:pos=\"2000\"/></w:tabs>"},
+        {"a list of default stops alone writes none", plain,
+         Format([](ParaFormat& f) { SetCompletedTabs(f, {}, 720); }), ""},
+        // The import continues 28 twips or more after a stop; a reader at the next multiple of 720.
+        {"a default stop close after a named one stays", plain, Format([](ParaFormat& f) {
+             SetCompletedTabs(f, {{TabKind::Left, 2150}}, 720);
+         }),
+         "<w:tabs><w:tab w:val=\"left\" w:pos=\"2150\"/><w:tab w:val=\"left\" w:pos=\"2880\"/></w:tabs>"},
+        {"stops every 1134 twips are the document's own", plain,
+         Format([](ParaFormat& f) { SetCompletedTabs(f, {}, 1134); }),
+         "<w:tabs><w:tab w:val=\"left\" w:pos=\"1134\"/><w:tab w:val=\"left\" w:pos=\"2268\"/>"
+         "<w:tab w:val=\"left\" w:pos=\"3402\"/><w:tab w:val=\"left\" w:pos=\"4536\"/>"
+         "<w:tab w:val=\"left\" w:pos=\"5670\"/><w:tab w:val=\"left\" w:pos=\"6804\"/>"
+         "<w:tab w:val=\"left\" w:pos=\"7938\"/><w:tab w:val=\"left\" w:pos=\"9072\"/>"
+         "<w:tab w:val=\"left\" w:pos=\"10206\"/><w:tab w:val=\"left\" w:pos=\"11340\"/>"
+         "<w:tab w:val=\"left\" w:pos=\"12474\"/><w:tab w:val=\"left\" w:pos=\"13608\"/>"
+         "<w:tab w:val=\"left\" w:pos=\"14742\"/><w:tab w:val=\"left\" w:pos=\"15876\"/></w:tabs>"},
+        // Both lists lose their reader's stops: the style's stop is cleared, its defaults are not,
+        // nor is a default stop of the paragraph that the style names as its own.
+        {"a paragraph without the stop of its style", Format([](ParaFormat& f) {
+             SetCompletedTabs(f, {{TabKind::Left, 3000}}, 720);
+         }),
+         Format([](ParaFormat& f) { SetCompletedTabs(f, {}, 720); }),
+         "<w:tabs><w:tab w:val=\"clear\" w:pos=\"3000\"/></w:tabs>"},
+        {"a paragraph without a default-placed stop of its style", Format([](ParaFormat& f) {
+             SetCompletedTabs(f, {{TabKind::Left, 1440}}, 720);
+         }),
+         Format([](ParaFormat& f) { SetCompletedTabs(f, {}, 720); }),
+         "<w:tabs><w:tab w:val=\"clear\" w:pos=\"1440\"/></w:tabs>"},
+        {"a paragraph that adds a stop to its style's", Format([](ParaFormat& f) {
+             SetCompletedTabs(f, {{TabKind::Right, 1000}}, 720);
+         }),
+         Format([](ParaFormat& f) {
+             SetCompletedTabs(f, {{TabKind::Right, 1000}, {TabKind::Decimal, 4000}}, 720);
+         }),
+         "<w:tabs><w:tab w:val=\"decimal\" w:pos=\"4000\"/></w:tabs>"},
         // 12240 twips of page less 1800 on each side; nothing after that stop is written.
         {"a right tab at the right margin", plain, Format([](ParaFormat& f) {
              SetTabs(f, {{TabKind::RightMargin, 0}, {TabKind::Left, 3000}});
