@@ -867,6 +867,8 @@ public:
     // numbers until a block is written.
     CFStringPool& DocumentStrings() { return lists_.documentStrings; }
     std::u16string_view DocumentString(std::uint32_t number) const;
+    // What a level shows after its number: its suffix string, else its suffix character.
+    std::u16string_view SuffixOf(const ImportListLevel& level) const;
 
 private:
     // The reader's events (sax_dispatch.cpp).

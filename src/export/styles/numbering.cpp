@@ -83,32 +83,54 @@ ListLevelKey KeyOf(const ExportListLevel& level, std::uint32_t owner)
     return key;
 }
 
-// The text of a level: the bullet, or the number's placeholder between its prefix and suffix.
-std::u16string LevelText(const ExportListLevel& level, std::uint32_t ilvl, const CFStringPool& pool)
+std::u16string_view PoolText(const CFStringPool& pool, std::uint32_t number)
 {
-    const auto poolText = [&](std::uint32_t number) {
-        return number != 0 && number <= pool.Count() ? std::u16string_view(pool.Strings()[number - 1])
-                                                     : std::u16string_view();
-    };
-    std::u16string text(poolText(level.prefixString));
+    return number != 0 && number <= pool.Count() ? std::u16string_view(pool.Strings()[number - 1])
+                                                 : std::u16string_view();
+}
+
+// The text of a level: the bullet, or the number's placeholder between its prefix and suffix;
+// the first `skip` characters of the prefix left out.
+std::u16string LevelText(const ExportListLevel& level, std::uint32_t ilvl, const CFStringPool& pool,
+                         std::size_t skip = 0)
+{
+    std::u16string text(PoolText(pool, level.prefixString).substr(skip));
     text += u'%';
     text += static_cast<char16_t>(u'1' + ilvl);
-    text += poolText(level.suffixString);
+    text += PoolText(pool, level.suffixString);
     return text;
 }
 
+// How many characters at the start of `prefix` repeat the end of `suffix`.
+std::size_t Repeated(std::u16string_view suffix, std::u16string_view prefix)
+{
+    for (std::size_t k = std::min(suffix.size(), prefix.size()); k > 0; --k)
+        if (suffix.substr(suffix.size() - k) == prefix.substr(0, k))
+            return k;
+    return 0;
+}
+
 // w:lvlText of level `ilvl` of a definition, shown as `level` (the definition's own level or an
-// override of it): a compound number shows the numbers of the levels above it first.
+// override of it): a compound number shows the numbers of the levels above it first, each with
+// what stands before and after it. A level's prefix holds only what its number adds after the
+// level above; a default level above, which no paragraph described, may end with what the
+// prefix begins with, and that is shown once.
 std::u16string LevelTextOf(const ExportListDefinition& definition, std::uint32_t ilvl,
                            const ExportListLevel& level, const CFStringPool& pool)
 {
     if (HasFlag(definition.flags, ListDefinitionFlag::Bullets))
         return std::u16string(1, static_cast<char16_t>(level.start));
+    if (!HasFlag(definition.flags, ListDefinitionFlag::Compound))
+        return LevelText(level, ilvl, pool);
     std::u16string text;
-    if (HasFlag(definition.flags, ListDefinitionFlag::Compound))
-        for (std::uint32_t k = 0; k < ilvl; ++k)
-            text += LevelText(definition.levels[k], k, pool);
-    text += LevelText(level, ilvl, pool);
+    for (std::uint32_t k = 0; k <= ilvl; ++k) {
+        const ExportListLevel& shown = k == ilvl ? level : definition.levels[k];
+        std::size_t skip = 0;
+        if (k > 0 && !definition.levels[k - 1].IsSet())
+            skip = Repeated(PoolText(pool, definition.levels[k - 1].suffixString),
+                            PoolText(pool, shown.prefixString));
+        text += LevelText(shown, k, pool, skip);
+    }
     return text;
 }
 

@@ -59,8 +59,22 @@ std::uint16_t StringNumber(std::uint32_t number)
     return number > 0xFFFF ? 0 : static_cast<std::uint16_t>(number);
 }
 
-// The largest k for which the last k characters of `tail` are the first k of `head`, by the
-// prefix function of head, a separator that no character equals, and tail.
+void ResetLevel(ImportListLevel& level)
+{
+    level.counter = level.start;
+    level.flags &= ~static_cast<std::uint32_t>(ListLevelFlag::RunTimeMask);
+    level.restartMark = 0;
+    level.overrideInForce = 0;
+}
+
+constexpr std::uint16_t Flag(ListFlag flag)
+{
+    return static_cast<std::uint16_t>(flag);
+}
+
+} // namespace
+
+// By the prefix function of head, a separator that no character equals, and tail.
 std::size_t Overlap(std::u16string_view tail, std::u16string_view head, std::vector<std::int32_t>& prefix)
 {
     const std::size_t n = head.size() + 1 + tail.size();
@@ -81,20 +95,13 @@ std::size_t Overlap(std::u16string_view tail, std::u16string_view head, std::vec
     return static_cast<std::size_t>(prefix[n - 1]);
 }
 
-void ResetLevel(ImportListLevel& level)
+std::u16string_view CFImport::SuffixOf(const ImportListLevel& level) const
 {
-    level.counter = level.start;
-    level.flags &= ~static_cast<std::uint32_t>(ListLevelFlag::RunTimeMask);
-    level.restartMark = 0;
-    level.overrideInForce = 0;
+    if (level.suffixChar == 0)
+        return {};
+    return level.suffixString != 0 ? DocumentString(level.suffixString)
+                                   : std::u16string_view(&level.suffixChar, 1);
 }
-
-constexpr std::uint16_t Flag(ListFlag flag)
-{
-    return static_cast<std::uint16_t>(flag);
-}
-
-} // namespace
 
 void CFImport::OnNumPrChild()
 {
@@ -291,12 +298,7 @@ void CFImport::SetListAffixes(NumberingPass& pass)
         std::u16string_view prefix;
         if (parent->ownPlaceholder != 0)
             prefix = AfterLastPlaceholder(level.TextBeforeOwn());
-        if (parent->suffixChar != 0) {
-            const std::u16string_view suffix = parent->suffixString != 0
-                                                   ? DocumentString(parent->suffixString)
-                                                   : std::u16string_view(&parent->suffixChar, 1);
-            prefix.remove_prefix(Overlap(suffix, prefix, lists_.scratch));
-        }
+        prefix.remove_prefix(Overlap(SuffixOf(*parent), prefix, lists_.scratch));
         if (prefix.empty()) {
             list.prefixChar = 0;
             prefixString = 0;

@@ -231,15 +231,21 @@ void CFImport::ParseLevelText(ImportListDefinition& definition)
         ImportListLevel& lower = definition.levels[k + 1];
         if (upper.ownPlaceholder == 0 || !lower.Has(ListLevelFlag::HigherBefore))
             continue;
-        // The lower level repeats the upper one's number: what stands between the two numbers
-        // is the lower level's own prefix.
+        // The lower level repeats the upper one's number, and the host shows the upper level's
+        // number with what stands before and after it: the lower level's prefix is only what its
+        // text adds between the two numbers.
         definition.compound = true;
-        const std::u16string_view upperPrefix = upper.TextBeforeOwn();
+        const std::u16string_view upperText = upper.TextBeforeOwn();
+        std::size_t lead = 0;
+        while (lead < upperText.size() && ListPlaceholderAt(upperText, lead) < 0)
+            ++lead;
+        const std::u16string_view upperLead = upperText.substr(0, lead);
         std::u16string_view prefix = lower.TextBeforeOwn();
-        if (!upperPrefix.empty()) {
-            // Everything up to the last character that the upper level's prefix also holds.
+        if (!upperLead.empty()) {
+            // Everything up to the last character that the text before the upper level's
+            // numbers also holds.
             const auto known = std::make_unique<std::bitset<0x10000>>();
-            for (const char16_t c : upperPrefix)
+            for (const char16_t c : upperLead)
                 known->set(c);
             for (std::size_t at = prefix.size(); at > 0; --at) {
                 if (known->test(prefix[at - 1])) {
@@ -249,6 +255,7 @@ void CFImport::ParseLevelText(ImportListDefinition& definition)
             }
         }
         prefix = AfterLastPlaceholder(prefix);
+        prefix.remove_prefix(Overlap(SuffixOf(upper), prefix, lists_.scratch));
         if (prefix.empty())
             continue;
         lower.prefixChar = prefix.back();

@@ -181,8 +181,10 @@ TEST(Lists, CompoundNumbersAndHostVersions)
     const std::string body = ListParagraphs({{1, 0}, {1, 1}});
     const hosttest::HostStream current = ImportList(numbering, body);
     ExpectNumbers(current, {{1, kContinue | kCompound}, {1, kContinue | kCompound}});
+    // The host shows "1." before the second level's own number, whose full stop it already
+    // ends with: the second level adds no prefix of its own.
     const ListAttributes second = *ListOf(current, 1);
-    EXPECT_EQ(second.prefixChar, u'.');
+    EXPECT_EQ(second.prefixChar, 0);
     EXPECT_EQ(second.suffixChar, u'.');
 
     // The older host shows neither compound numbers nor strings.
