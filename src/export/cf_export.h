@@ -94,10 +94,11 @@ public:
 
     // ---- Sections, headers and footers (sections.cpp) ----
 
-    // The page-number start of every record, from the first page-number mark of its stories.
+    // The page-number start and style of every record, from the first page-number marks of its
+    // stories.
     void ResolveHeaderFooterRefs();
-    // The page-number start that the block's first page-number mark carries, or -1.
-    std::int32_t FindHostRecordById(std::span<const std::uint8_t> block);
+    // The page-number start and style that the block's first page-number mark carries.
+    PageNumbering FindHostRecordById(std::span<const std::uint8_t> block);
     // Every header and footer part, with its relationship from the document.
     void WriteHeadersFooters();
     // A w:sectPr for the section of record `number` (1-based); false without a node or when the

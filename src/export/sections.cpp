@@ -36,6 +36,9 @@ constexpr std::array<SlotPart, 4> kSlotParts = {{
 
 // The host's page-number style that a start of 0 keeps as 0; any other style counts from 1.
 constexpr std::uint16_t kDecimalPageNumbers = 3;
+// Letters, then Roman numerals: lower-case letters first, lower-case Roman numerals last.
+constexpr std::uint16_t kFirstOtherPageNumbers = 4;
+constexpr std::uint16_t kLastPageNumbers = 7;
 // The most columns a section can have in the document; later ones are merged into the last.
 constexpr std::uint32_t kMaxColumns = 45;
 
@@ -141,35 +144,44 @@ void WriteColumns(CFXmlNode& sectPr, const HostSectionEntry& entry)
 
 // ---- Page-number starts ----
 
-std::int32_t CFExport::FindHostRecordById(std::span<const std::uint8_t> block)
+PageNumbering CFExport::FindHostRecordById(std::span<const std::uint8_t> block)
 {
     if (block.empty())
-        return -1;
+        return {};
     CFTextBlock reader;
     reader.Parse(block);
     for (const auto& mark : reader.Marks()) {
         if (mark.head.kind != static_cast<std::uint8_t>(MarkKind::PageNumber))
             continue;
+        PageNumbering numbering;
+        numbering.style = PageNumberStyle(mark.head.value);
         const std::uint16_t start = PageNumberStart(mark.head.value);
+        // The import gives 1 to a restart at 1 and to numbers that run on alike: 1 runs on.
         if (start == 1)
-            return -1;
-        if (start != 0)
-            return start;
-        return PageNumberStyle(mark.head.value) == kDecimalPageNumbers ? 0 : 1;
+            numbering.start = -1;
+        else if (start != 0)
+            numbering.start = start;
+        else
+            numbering.start = numbering.style == kDecimalPageNumbers ? 0 : 1;
+        return numbering;
     }
-    return -1;
+    return {};
 }
 
 void CFExport::ResolveHeaderFooterRefs()
 {
     if (run_.parent != nullptr || run_.stream.empty())
         return;
+    // The style of the first story with a page number, the start of the first that gives one.
     for (HeaderFooterRecord& record : sections_.records) {
         for (std::size_t slot = 1; slot < record.stories.blocks.size(); ++slot) {
             const auto block = record.stories.blocks[slot];
             if (block.empty())
                 continue;
-            record.pageNumberStart = FindHostRecordById(block);
+            const PageNumbering numbering = FindHostRecordById(block);
+            if (record.pageNumberStyle == 0)
+                record.pageNumberStyle = numbering.style;
+            record.pageNumberStart = numbering.start;
             if (record.pageNumberStart != -1)
                 break;
         }
@@ -230,8 +242,16 @@ bool CFExport::WriteSectionProperties(CFXmlNode* node, std::uint32_t number)
         SetWVal(AddW(sectPr, ElementId::type), SectionBreakType::continuous);
     WritePageSize(sectPr, entry, page);
     WritePageMargins(sectPr, entry, page);
-    if (record.pageNumberStart != -1)
-        SetWInt(AddW(sectPr, ElementId::pgNumType), AttributeId::start, record.pageNumberStart);
+    // Decimal numbers are the default; the host's other styles are those of its lists.
+    const bool ownFormat =
+        record.pageNumberStyle >= kFirstOtherPageNumbers && record.pageNumberStyle <= kLastPageNumbers;
+    if (record.pageNumberStart != -1 || ownFormat) {
+        CFXmlNode& numbering = AddW(sectPr, ElementId::pgNumType);
+        if (ownFormat)
+            SetW(numbering, AttributeId::fmt, NumFmtFromHostType(record.pageNumberStyle));
+        if (record.pageNumberStart != -1)
+            SetWInt(numbering, AttributeId::start, record.pageNumberStart);
+    }
     WriteColumns(sectPr, entry);
     if (record.stories.titlePage)
         AddW(sectPr, ElementId::titlePg);

@@ -14,6 +14,15 @@ struct HeaderFooterRecord
     // By slot number: the relationship number of the part written for the slot, 0 for none.
     std::array<std::uint32_t, 6> relationshipIds{};
     std::int32_t pageNumberStart = -1; // -1: none
+    // The host's page-number style of the first page-number mark of its stories; 0 none.
+    std::uint16_t pageNumberStyle = 0;
+};
+
+// What a story's first page-number mark tells of its section's page numbers.
+struct PageNumbering
+{
+    std::int32_t start = -1; // -1: none given
+    std::uint16_t style = 0; // 0: no page-number mark
 };
 
 struct SectionState

@@ -85,3 +85,20 @@ TEST(RoundTrip, OutlineNumbersShowWhatTheDocumentShowed)
         EXPECT_EQ(std::vector<std::string>(texts.begin(), texts.begin() + 3), outline) << outline[1];
     }
 }
+
+TEST(RoundTrip, RomanPageNumbersStayRoman)
+{
+    DocxBuilder docx;
+    const std::string footer = docx.AddFooter(
+        "<w:p><w:r><w:fldChar w:fldCharType=\"begin\"/></w:r><w:r><w:instrText> PAGE "
+        "</w:instrText></w:r><w:r><w:fldChar w:fldCharType=\"separate\"/></w:r><w:r><w:t>i</w:t>"
+        "</w:r><w:r><w:fldChar w:fldCharType=\"end\"/></w:r></w:p>");
+    docx.Body(
+        "<w:p><w:r><w:t>Preface</w:t></w:r></w:p><w:sectPr><w:footerReference w:type=\"default\" r:id=\"" +
+        footer + "\"/><w:pgNumType w:fmt=\"lowerRoman\" w:start=\"3\"/></w:sectPr>");
+    const auto parts = RoundTrip(docx);
+    ASSERT_TRUE(parts.count("word/document.xml"));
+    EXPECT_NE(parts.at("word/document.xml").find("<w:pgNumType w:fmt=\"lowerRoman\" w:start=\"3\"/>"),
+              std::string::npos)
+        << parts.at("word/document.xml");
+}

@@ -243,15 +243,25 @@ TEST(ExportSections, AReferenceThatNamesTheSectionBeforeItAgainBeginsASection)
     EXPECT_NE(package.Part("word/header0003.xml").find(">two<"), std::string::npos);
 }
 
-TEST(ExportSections, PageNumberStartFromTheFirstPageNumberMark)
+TEST(ExportSections, PageNumbersFromTheFirstPageNumberMark)
 {
+    // Styles 4 to 7 are letters and Roman numerals; decimal (3) and unknown styles write no w:fmt.
     struct Case
     {
         std::uint16_t style;
         std::uint16_t start;
-        const char* expected; // w:start, or "" for no w:pgNumType
+        const char* expected; // the w:pgNumType, or "" for none
     };
-    const Case cases[] = {{3, 1, ""}, {3, 5, "5"}, {3, 0, "0"}, {1, 0, "1"}};
+    const Case cases[] = {
+        {3, 1, ""},
+        {3, 5, "<w:pgNumType w:start=\"5\"/>"},
+        {3, 0, "<w:pgNumType w:start=\"0\"/>"},
+        {1, 0, "<w:pgNumType w:start=\"1\"/>"},
+        {7, 1, "<w:pgNumType w:fmt=\"lowerRoman\"/>"},
+        {6, 0, "<w:pgNumType w:fmt=\"upperRoman\" w:start=\"1\"/>"},
+        {5, 3, "<w:pgNumType w:fmt=\"upperLetter\" w:start=\"3\"/>"},
+        {4, 1, "<w:pgNumType w:fmt=\"lowerLetter\"/>"},
+    };
     for (const Case& c : cases) {
         HostStreamBuilder host = BlockOf({u"Body"});
         host.Section()
@@ -263,12 +273,29 @@ TEST(ExportSections, PageNumberStartFromTheFirstPageNumberMark)
         const ExportedPackage package = ExportToMemory(host.Build());
         ASSERT_EQ(package.result, 0);
         const std::string sectPr = SectionProperties(package).at(0);
-        const std::string expected =
-            *c.expected == 0 ? "" : std::string("<w:pgNumType w:start=\"") + c.expected + "\"/>";
         const std::size_t at = sectPr.find("<w:pgNumType");
-        EXPECT_EQ(at == std::string::npos ? "" : sectPr.substr(at, sectPr.find("/>", at) + 2 - at), expected)
+        EXPECT_EQ(at == std::string::npos ? "" : sectPr.substr(at, sectPr.find("/>", at) + 2 - at),
+                  c.expected)
             << c.style << "/" << c.start;
     }
+}
+
+TEST(ExportSections, APageNumberStyleFromOneStoryAndAStartFromAnother)
+{
+    // The header's Roman numerals run on (start 1); the footer's mark gives the start.
+    HostStreamBuilder host = BlockOf({u"Body"});
+    HostSection& section = host.Section();
+    section.Story(SectionStory::Header)
+        .Paragraph(u"Page")
+        .Mark(1, MarkKind::PageNumber, PageNumberMarkValue(7, 1));
+    section.Story(SectionStory::Footer)
+        .Paragraph(u"Page")
+        .Mark(1, MarkKind::PageNumber, PageNumberMarkValue(3, 4));
+    const ExportedPackage package = ExportToMemory(host.Build());
+    ASSERT_EQ(package.result, 0);
+    EXPECT_NE(SectionProperties(package).at(0).find("<w:pgNumType w:fmt=\"lowerRoman\" w:start=\"4\"/>"),
+              std::string::npos)
+        << SectionProperties(package).at(0);
 }
 
 TEST(ExportSections, StreamsWithOneSectionWriteItWithItsStories)
