@@ -288,7 +288,9 @@ void GetCellSpacing(ExportTableNode& node)
     borders[static_cast<int>(ExportTableSide::Left)] = first.leftBorder;
     borders[static_cast<int>(ExportTableSide::Bottom)] = last.bottomBorder;
     borders[static_cast<int>(ExportTableSide::Right)] = last.rightBorder;
-    borders[static_cast<int>(ExportTableSide::InsideH)] = node.rowCount >= 2 ? first.bottomBorder.Get() : 0u;
+    // Every row record is a table of its own, and readers join adjacent tables: the line between
+    // rows is the first cell's bottom border even in a table of one row.
+    borders[static_cast<int>(ExportTableSide::InsideH)] = first.bottomBorder;
     borders[static_cast<int>(ExportTableSide::InsideV)] =
         node.cellsPerRow >= 2 ? first.rightBorder.Get() : 0u;
     // The first cell often differs (the table's left edge), so the second one gives the margins.

@@ -136,7 +136,7 @@ TEST(ExportTables, SmallTableIsWrittenExactly)
                      "\t\t\t\t\t<w:left w:val=\"single\" w:sz=\"8\" w:space=\"0\" w:color=\"000000\"/>\n"
                      "\t\t\t\t\t<w:bottom w:val=\"single\" w:sz=\"8\" w:space=\"0\" w:color=\"000000\"/>\n"
                      "\t\t\t\t\t<w:right w:val=\"single\" w:sz=\"8\" w:space=\"0\" w:color=\"000000\"/>\n"
-                     "\t\t\t\t\t<w:insideH w:val=\"none\"/>\n"
+                     "\t\t\t\t\t<w:insideH w:val=\"single\" w:sz=\"8\" w:space=\"0\" w:color=\"000000\"/>\n"
                      "\t\t\t\t\t<w:insideV w:val=\"single\" w:sz=\"8\" w:space=\"0\" w:color=\"000000\"/>\n"
                      "\t\t\t\t</w:tblBorders>\n"
                      "\t\t\t\t<w:tblLayout w:type=\"fixed\"/>\n"
@@ -218,6 +218,31 @@ TEST(ExportTables, EachRowRecordIsATableOfItsOwn)
     EXPECT_EQ(CountElements(xml, "w:tblGrid"), 4);
     // Nothing stands between the tables of one host table.
     EXPECT_NE(xml.find("</w:tbl>\n\t\t<w:tbl>"), std::string::npos);
+}
+
+TEST(ExportTables, ATableOfOneRowKeepsTheLineBetweenRows)
+{
+    // A reader that joins the tables of consecutive records draws the first cell's bottom border
+    // between their rows; one without a bottom border draws none.
+    TableDocument doc;
+    TextBlockBuilder& block = doc.block;
+    CellFormat open = Bordered(20);
+    open.bottomBorder = 0;
+    const std::uint16_t lined = block.AddCellFormat(Bordered(30));
+    const std::uint16_t unlined = block.AddCellFormat(open);
+    block.TableRow({block.Cell(u"1", 0, 1000, lined), block.Cell(u"2", 1000, 1000, lined)});
+    block.TableRow({block.Cell(u"3", 0, 1000, unlined)});
+    block.Paragraph(u"After");
+    const ExportedPackage package = doc.Export();
+    ASSERT_EQ(package.result, 0);
+
+    const std::string& xml = package.Document();
+    const std::size_t second = xml.find("<w:tbl>", xml.find("<w:tbl>") + 1);
+    ASSERT_NE(second, std::string::npos);
+    const std::string first = ElementText(xml.substr(0, second), "w:tblBorders");
+    EXPECT_NE(first.find("<w:insideH w:val=\"single\" w:sz=\"12\""), std::string::npos) << first;
+    EXPECT_NE(ElementText(xml.substr(second), "w:tblBorders").find("<w:insideH w:val=\"none\"/>"),
+              std::string::npos);
 }
 
 TEST(ExportTables, RowsWithDifferentEdgesShareOneGrid)
