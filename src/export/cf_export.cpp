@@ -66,6 +66,7 @@ constexpr PartRelationship kPartRelationships[] = {
     {ContentTypeIndex::Footer, RelationshipType::footer, RelationshipSource::Document},
     {ContentTypeIndex::Header, RelationshipType::header, RelationshipSource::Document},
     {ContentTypeIndex::Numbering, RelationshipType::numbering, RelationshipSource::Document},
+    {ContentTypeIndex::Settings, RelationshipType::settings, RelationshipSource::Document},
     {ContentTypeIndex::Styles, RelationshipType::styles, RelationshipSource::Document},
     {ContentTypeIndex::CoreProperties, RelationshipType::packageCoreProperties, RelationshipSource::Package},
 };
@@ -177,6 +178,7 @@ void CFExport::Run()
     WriteDocument(nullptr, static_cast<std::uint32_t>(ExportStoryKind::MainText));
     WriteNumbering();
     WriteFontTable();
+    WriteSettings();
     SavePackage();
     DeliverOutput();
 }

@@ -72,6 +72,8 @@ public:
     // The root of /word/document.xml with its body (no node), or a sub-exporter's story into the
     // node given; then the whole story.
     void WriteDocument(CFXmlNode* node, std::uint32_t storyKind);
+    // /word/settings.xml, only to have the page colour shown where the document has one.
+    void WriteSettings();
     // Every block left in the walk, into `parent`. The range selects the story's objects.
     void WriteTextRange(CFXmlNode& parent, std::uint32_t storyKind, TextRange range);
     // Loads the paragraph entry and picks its style record; false when there are no named records.

@@ -103,6 +103,19 @@ CFXmlNode& CFExport::CreateStoryRoot(CFXmlDocument& document, ElementId element)
 
 // ---- The document ----
 
+void CFExport::WriteSettings()
+{
+    // Word and LibreOffice show w:background only when the settings ask for it.
+    if (run_.parent != nullptr || document_.settings.page.pageColour == kNoPageColour)
+        return;
+    CFXmlDocument* document = AddPart(u"/word/settings.xml", ContentTypeIndex::Settings, nullptr);
+    if (document == nullptr)
+        return;
+    CFXmlNode& root = document->CreateRootPrefixed(ElementId::settings, NamespaceId::WordMain);
+    AddW(root, ElementId::displayBackgroundShape);
+    root.Close();
+}
+
 void CFExport::WriteDocument(CFXmlNode* node, std::uint32_t storyKind)
 {
     CFXmlNode* root = nullptr;

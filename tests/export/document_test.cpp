@@ -68,6 +68,45 @@ TEST(ExportDocument, SmallDocumentIsWrittenExactly)
         "</w:document>");
 }
 
+TEST(ExportDocument, APageColourIsShownThroughTheSettings)
+{
+    // Readers show w:background only when the settings ask for it; without a colour there is no
+    // settings part at all.
+    for (const bool coloured : {true, false}) {
+        HostStreamBuilder host = BlockOf({u"Text"});
+        if (coloured)
+            host.PageColour(0x00FF00);
+        host.Section();
+        const ExportedPackage package = ExportToMemory(host.Build());
+        ASSERT_EQ(package.result, 0);
+        const std::string& types = package.Part("[Content_Types].xml");
+        const std::string& relationships = package.Part("word/_rels/document.xml.rels");
+        const std::string settingsType =
+            "application/vnd.openxmlformats-officedocument.wordprocessingml.settings+xml";
+        if (!coloured) {
+            EXPECT_FALSE(package.Has("word/settings.xml"));
+            EXPECT_EQ(types.find(settingsType), std::string::npos);
+            EXPECT_EQ(relationships.find("relationships/settings\""), std::string::npos);
+            continue;
+        }
+        EXPECT_NE(package.Document().find("<w:background w:color=\"00FF00\"/>"), std::string::npos);
+        EXPECT_EQ(package.Part("word/settings.xml"),
+                  "<?xml version=\"1.0\" encoding=\"UTF-8\" standalone=\"yes\"?>\r\n"
+                  "<w:settings xmlns:w=\"http://schemas.openxmlformats.org/wordprocessingml/2006/main\">\n"
+                  "\t<w:displayBackgroundShape/>\n"
+                  "</w:settings>");
+        EXPECT_NE(
+            types.find("<Override PartName=\"/word/settings.xml\" ContentType=\"" + settingsType + "\"/>"),
+            std::string::npos)
+            << types;
+        EXPECT_NE(
+            relationships.find("Type=\"http://schemas.openxmlformats.org/officeDocument/2006/relationships/"
+                               "settings\" Target=\"settings.xml\""),
+            std::string::npos)
+            << relationships;
+    }
+}
+
 TEST(ExportDocument, ControlCharacters)
 {
     struct Case

@@ -38,7 +38,7 @@ template <typename Id> constexpr bool IsSortedList()
 }
 
 // The ids are positions: a list out of order would renumber every name after the fault.
-static_assert(IsSortedList<ElementId>() && kIdCount<ElementId> == 342);
+static_assert(IsSortedList<ElementId>() && kIdCount<ElementId> == 343);
 static_assert(IsSortedList<AttributeId>() && kIdCount<AttributeId> == 236);
 static_assert(IsSortedList<RelationshipType>() && kIdCount<RelationshipType> == 83);
 static_assert(IsSortedList<NamespaceId>() && kIdCount<NamespaceId> == 25);

@@ -105,6 +105,7 @@
     X(defaultTabStop, "defaultTabStop") \
     X(del, "del") \
     X(diagram, "diagram") \
+    X(displayBackgroundShape, "displayBackgroundShape") \
     X(dk1, "dk1") \
     X(dk2, "dk2") \
     X(docDefaults, "docDefaults") \
