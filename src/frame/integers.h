@@ -15,6 +15,17 @@ constexpr std::int32_t ClampToInt32(std::int64_t v)
     return static_cast<std::int32_t>(v);
 }
 
+// The nearest 32-bit value, rounded toward zero; NaN gives the smallest.
+constexpr std::int32_t ClampToInt32(double v)
+{
+    // NaN compares false with everything.
+    if (!(v > -2147483648.0))
+        return std::numeric_limits<std::int32_t>::min();
+    if (!(v < 2147483647.0))
+        return std::numeric_limits<std::int32_t>::max();
+    return static_cast<std::int32_t>(v);
+}
+
 // The low 16 bits, which is what a 16-bit field keeps of a wider value.
 constexpr std::uint16_t Low16(std::int64_t v)
 {

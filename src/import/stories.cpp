@@ -4,6 +4,7 @@
 #include "import/cf_import.h"
 
 #include "frame/error.h"
+#include "frame/integers.h"
 
 #include <algorithm>
 #include <limits>
@@ -39,12 +40,6 @@ const SlotInfo* InfoOf(SectionSlot slot)
             return &info;
     }
     return nullptr; // the even-page slots
-}
-
-std::int32_t ClampToInt32(std::int64_t v)
-{
-    return static_cast<std::int32_t>(std::clamp<std::int64_t>(v, std::numeric_limits<std::int32_t>::min(),
-                                                              std::numeric_limits<std::int32_t>::max()));
 }
 
 bool IsHeaderSlot(SectionSlot slot)

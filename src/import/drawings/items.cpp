@@ -3,6 +3,7 @@
 #include "import/drawings/items.h"
 
 #include "frame/error.h"
+#include "frame/integers.h"
 #include "frame/text_utils.h"
 #include "hoststream/byte_io.h"
 #include "import/cf_import.h"
@@ -72,11 +73,6 @@ std::uint32_t EmbeddedPayloadSize(const ImportObjectItem& item)
     if (size > UINT32_MAX / 2)
         ThrowGeneralError();
     return static_cast<std::uint32_t>(size);
-}
-
-std::uint16_t Low16(std::uint32_t value)
-{
-    return static_cast<std::uint16_t>(value & 0xFFFF);
 }
 
 // The head values that an item's kind and locks give.

@@ -1,6 +1,7 @@
 // A text box's story as the host receives it: a nested host document stream in the box's object
 // record or item, which the host window may measure first so that the box can grow to its text.
 #include "frame/error.h"
+#include "frame/integers.h"
 #include "hoststream/byte_io.h"
 #include "hoststream/host_stream.h"
 #include "import/cf_import.h"
@@ -12,11 +13,6 @@
 
 namespace {
 
-std::int32_t Clamp32(std::int64_t v)
-{
-    return static_cast<std::int32_t>(std::clamp<std::int64_t>(v, std::numeric_limits<std::int32_t>::min(),
-                                                              std::numeric_limits<std::int32_t>::max()));
-}
 // The measuring slack: two screen pixels, in twips.
 constexpr std::int32_t kSlackTwips = 2 * kTwipsPerInch;
 
@@ -120,8 +116,8 @@ void CFImport::MeasureTextBox(DrawingObject& object)
     auto grow = [](std::int32_t& edge, std::int32_t& distance, std::int64_t g) {
         if (g <= 0)
             return;
-        edge = Clamp32(edge + g);
-        distance = Clamp32(std::max<std::int64_t>(0, distance - g));
+        edge = ClampToInt32(edge + g);
+        distance = ClampToInt32(std::max<std::int64_t>(0, distance - g));
     };
     grow(object.right, object.distRight, growWidth);
     grow(object.bottom, object.distBottom, growHeight);

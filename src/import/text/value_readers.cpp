@@ -1,5 +1,6 @@
 #include "import/text/value_readers.h"
 
+#include "frame/integers.h"
 #include "frame/text_utils.h"
 #include "import/cf_import.h"
 #include "package/xml/vocabulary.h"
@@ -15,25 +16,6 @@ namespace {
 constexpr std::uint32_t RgbToColorRef(std::uint32_t rgb)
 {
     return ((rgb >> 16) & 0xFF) | (rgb & 0xFF00) | ((rgb & 0xFF) << 16);
-}
-
-std::int32_t ClampToInt32(std::int64_t v)
-{
-    if (v > std::numeric_limits<std::int32_t>::max())
-        return std::numeric_limits<std::int32_t>::max();
-    if (v < std::numeric_limits<std::int32_t>::min())
-        return std::numeric_limits<std::int32_t>::min();
-    return static_cast<std::int32_t>(v);
-}
-
-std::int32_t ClampToInt32(double v)
-{
-    // Also catches NaN, which compares false with everything.
-    if (!(v > -2147483648.0))
-        return std::numeric_limits<std::int32_t>::min();
-    if (!(v < 2147483647.0))
-        return std::numeric_limits<std::int32_t>::max();
-    return static_cast<std::int32_t>(v);
 }
 
 } // namespace
