@@ -378,6 +378,10 @@ public:
     void OnSmartTagChild();
     void OnRunStart();
     void OnRunContent();
+    // w:ruby inside a run: the base's runs are read, the annotation is not; at its end the
+    // holding run's properties are back.
+    void OnRubyChild();
+    void EndRuby();
     void EndRunProps();
     // The text handler of w:t; also every single host character (tab, breaks, hyphens).
     void AddText(std::u16string_view text);

@@ -1,6 +1,6 @@
 // What a host reads, through QZ_Import, of markup that stands for the document as a reader sees it:
-// tracked changes taken as accepted and alternate content replaced by the branch that the filter
-// can read.
+// tracked changes taken as accepted, alternate content replaced by the branch that the filter can
+// read, positional tabs, and the base text of ruby annotations.
 #include "support/docx_builder.h"
 #include "support/host_conversions.h"
 #include "support/host_stream_reader.h"
@@ -263,4 +263,49 @@ TEST(AlternateContent, ATextBoxDrawnForNewerReadersKeepsItsTextInItsFallback)
     EXPECT_EQ(stream.MainText(), u"text\n");
     ASSERT_EQ(stream.blocks[0].textBoxes.size(), 1u);
     EXPECT_EQ(stream.blocks[0].textBoxes[0], u"boxed");
+}
+
+// ---- Positional tabs and ruby ----
+
+TEST(ReaderText, APositionalTabIsATab)
+{
+    DocxBuilder docx;
+    const std::string ptab =
+        "<w:r><w:ptab w:relativeTo=\"margin\" w:alignment=\"right\" w:leader=\"none\"/></w:r>";
+    const std::string footer = docx.AddFooter(Para(TextRun("everything") + ptab + TextRun("Page ")));
+    docx.Body(Para(TextRun("a") + ptab + TextRun("b")) +
+              "<w:sectPr><w:footerReference w:type=\"default\" r:id=\"" + footer + "\"/></w:sectPr>");
+    const hosttest::HostStream stream = Import(docx);
+    EXPECT_EQ(stream.MainText(), u"a\tb\n");
+    ASSERT_EQ(stream.sections.size(), 1u);
+    const auto& footerStory = stream.sections[0].stories[2];
+    ASSERT_TRUE(footerStory.has_value());
+    EXPECT_EQ(footerStory->Body(), u"everything\tPage ");
+}
+
+TEST(ReaderText, RubyKeepsItsBaseTextAsRunsOfTheirOwn)
+{
+    // The annotation (w:rt) is not the document's text; the base's runs start from the paragraph
+    // as any run does, and the holding run's own text after the ruby keeps its properties.
+    const std::string ruby = "<w:ruby><w:rubyPr><w:hps w:val=\"11\"/></w:rubyPr><w:rt>" + TextRun("above") +
+                             "</w:rt><w:rubyBase>" + TextRun("base", "<w:i/>") +
+                             "<w:bookmarkStart w:id=\"1\" w:name=\"b\"/><w:ins>" + TextRun("+") +
+                             "</w:ins></w:rubyBase></w:ruby>";
+    const hosttest::HostStream stream =
+        ImportBody(Para(TextRun("[") + "<w:r><w:rPr><w:b/></w:rPr>" + ruby + "<w:t>!</w:t></w:r>"));
+    EXPECT_EQ(stream.MainText(), u"[base+!\n");
+    ASSERT_FALSE(stream.blocks.empty());
+    const hosttest::Block& block = stream.blocks[0];
+    const auto fontAt = [&block](std::size_t position) -> LogFontHead {
+        for (const hosttest::Run& run : block.runs) {
+            if (position >= run.start && position < std::size_t{run.start} + run.length)
+                return block.charFormats.at(run.format - 1).font;
+        }
+        ADD_FAILURE() << "no run at " << position;
+        return {};
+    };
+    EXPECT_EQ(fontAt(2).italic, 1); // "base"
+    EXPECT_EQ(fontAt(2).weight, 400);
+    EXPECT_EQ(fontAt(6).italic, 0);   // "+"
+    EXPECT_EQ(fontAt(7).weight, 700); // "!"
 }

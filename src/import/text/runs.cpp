@@ -144,7 +144,13 @@ void CFImport::OnRunContent()
         }
         break;
     case ElementId::tab:
+    case ElementId::ptab:
+        // A tab placed at an absolute position is a tab all the same to the host.
         AddText({&kTab, 1});
+        break;
+    case ElementId::ruby:
+        text_.rubyChars = text_.chars;
+        PushHandler(&CFImport::OnRubyChild, &CFImport::EndRuby);
         break;
     case ElementId::br: {
         BreakType type = BreakType::textWrapping;
@@ -197,6 +203,19 @@ void CFImport::OnRunContent()
     default:
         break;
     }
+}
+
+void CFImport::OnRubyChild()
+{
+    // The base text is read as runs of its own; the annotation set above it (w:rt) and its
+    // layout (w:rubyPr) have no place in the host's text.
+    if (IsW(ElementId::rubyBase))
+        PushChildHandler(&CFImport::OnInlineContent);
+}
+
+void CFImport::EndRuby()
+{
+    text_.chars = text_.rubyChars;
 }
 
 void CFImport::EndRunProps()

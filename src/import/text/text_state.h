@@ -65,6 +65,7 @@ struct TextState
     CharProps runBase;    // what every run of the paragraph starts from
     CharProps markChars;  // w:rPr of w:pPr: the paragraph mark only
     CharProps savedChars; // the run's properties while w:pPr's w:rPr is read
+    CharProps rubyChars;  // the properties of a run that holds w:ruby, while its base is read
 
     StoryParaFormat paraFormat; // the current paragraph's host format
     std::int32_t defaultTabWidth = 720;
