@@ -525,6 +525,9 @@ public:
         Direct,  // a v:shape in its w:pict or w:object
         InGroup, // a v:shape in a v:group
         Rectangle,
+        // Any other predefined shape, and a rectangle in a group: read for its text box alone,
+        // whose outline stays a rectangle.
+        Outline,
     };
     void OnVmlShape(VmlShapeVariant variant);
     void OnVmlTextBox(bool freeStanding);

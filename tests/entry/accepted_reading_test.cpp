@@ -309,3 +309,58 @@ TEST(ReaderText, RubyKeepsItsBaseTextAsRunsOfTheirOwn)
     EXPECT_EQ(fontAt(6).italic, 0);   // "+"
     EXPECT_EQ(fontAt(7).weight, 700); // "!"
 }
+
+// ---- Text boxes of any VML shape ----
+
+TEST(ReaderText, ATextBoxInAnyVmlShapeKeepsItsText)
+{
+    const std::string box =
+        "<v:textbox><w:txbxContent>" + Para(TextRun("boxed")) + "</w:txbxContent></v:textbox>";
+    const std::string frame =
+        " style=\"position:absolute;margin-left:10pt;margin-top:10pt;width:100pt;height:50pt\"";
+    const struct
+    {
+        const char* what;
+        std::string pict;
+    } cases[] = {
+        {"an oval", "<v:oval" + frame + ">" + box + "</v:oval>"},
+        {"a rounded rectangle", "<v:roundrect arcsize=\"10923f\"" + frame + ">" + box + "</v:roundrect>"},
+        {"a line", "<v:line from=\"0,0\" to=\"100pt,50pt\"" + frame + ">" + box + "</v:line>"},
+        {"a polyline", "<v:polyline points=\"0,0,10,10\"" + frame + ">" + box + "</v:polyline>"},
+        {"a rectangle in a group",
+         "<v:group" + frame +
+             " coordsize=\"2000,1000\"><v:rect style=\"position:absolute;width:1000;height:500\">" + box +
+             "</v:rect></v:group>"},
+        {"an oval in a group",
+         "<v:group" + frame +
+             " coordsize=\"2000,1000\"><v:oval style=\"position:absolute;width:1000;height:500\">" + box +
+             "</v:oval></v:group>"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        const hosttest::HostStream stream = ImportBody(
+            Para("<w:r><w:pict>" + c.pict + "<w10:wrap type=\"square\"/></w:pict></w:r>" + TextRun("text")));
+        ASSERT_FALSE(stream.blocks.empty());
+        EXPECT_EQ(stream.MainText(), u"text\n");
+        ASSERT_EQ(stream.blocks[0].textBoxes.size(), 1u);
+        EXPECT_EQ(stream.blocks[0].textBoxes[0], u"boxed");
+    }
+}
+
+TEST(ReaderText, AShapeReadForItsTextBoxAloneLeavesNothingWithoutOne)
+{
+    // An oval filled with a picture is not drawn: the picture of the shape beside it stays the
+    // container's inline object.
+    DocxBuilder docx;
+    docx.Part("word/media/image1.png", "PNGDATA!", "image/png");
+    docx.MainRelationship("rIdImg", "image", "media/image1.png");
+    docx.Body(Para(
+        "<w:r><w:pict><v:shape style=\"width:100pt;height:50pt\"><v:imagedata r:id=\"rIdImg\"/></v:shape>"
+        "<v:oval style=\"position:absolute;width:100pt;height:50pt\"><v:fill r:id=\"rIdImg\" "
+        "type=\"frame\"/><v:imagedata r:id=\"rIdImg\"/></v:oval></w:pict></w:r>"));
+    const hosttest::HostStream stream = Import(docx);
+    ASSERT_FALSE(stream.blocks.empty());
+    EXPECT_EQ(stream.MainText(), u"\x01\n");
+    EXPECT_EQ(stream.blocks[0].objectItemCount, 1u);
+    EXPECT_EQ(stream.blocks[0].objectRecordCount, 0u);
+}

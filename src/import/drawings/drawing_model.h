@@ -39,9 +39,10 @@ enum class DrawingFlag : std::uint32_t
     Filled = 0x800,          // set by default
     TextBoxContent = 0x8000, // `textBox` holds the captured content of its text box
     SimplePosition = 0x10000,
-    Child = 0x20000,       // a member of another object
-    DirectShape = 0x40000, // a VML shape standing directly in its w:pict or w:object
-    WrapGiven = 0x80000,   // a w10:wrap element was read
+    Child = 0x20000,        // a member of another object
+    DirectShape = 0x40000,  // a VML shape standing directly in its w:pict or w:object
+    WrapGiven = 0x80000,    // a w10:wrap element was read
+    TextBoxOnly = 0x100000, // a shape read for its text box alone, dropped without one
 };
 
 inline constexpr std::uint32_t operator|(DrawingFlag a, DrawingFlag b)

@@ -441,6 +441,15 @@ void CFImport::OnVmlChild()
         if (!inObject)
             OnVmlShape(VmlShapeVariant::Rectangle);
         break;
+    case ElementId::arc:
+    case ElementId::curve:
+    case ElementId::line:
+    case ElementId::oval:
+    case ElementId::polyline:
+    case ElementId::roundrect:
+        if (!inObject)
+            OnVmlShape(VmlShapeVariant::Outline);
+        break;
     case ElementId::group:
         if (!inObject)
             OnVmlGroup();
@@ -573,7 +582,7 @@ void CFImport::OnVmlShape(VmlShapeVariant variant)
                 continue;
             break;
         case AttributeId::type:
-            if (!office && variant != VmlShapeVariant::Rectangle) {
+            if (!office && (variant == VmlShapeVariant::Direct || variant == VmlShapeVariant::InGroup)) {
                 ApplyShapetype(AttributeValue());
                 continue;
             }
@@ -590,8 +599,10 @@ void CFImport::OnVmlShape(VmlShapeVariant variant)
     if (stories_.kind == StoryKind::HeaderFooter &&
         std::int64_t{object.bottom} - object.top >= kMaxHeaderObjectHeight)
         object.Set(DrawingFlag::Ignored);
-    if (variant == VmlShapeVariant::Rectangle)
+    if (variant == VmlShapeVariant::Rectangle || variant == VmlShapeVariant::Outline)
         object.shapeType = kRectangleShape;
+    if (variant == VmlShapeVariant::Outline)
+        object.Set(DrawingFlag::TextBoxOnly);
     if (object.IsIgnored())
         SkipChildren(&CFImport::OnVmlShapeEnd);
     else
@@ -646,7 +657,8 @@ void CFImport::OnVmlFill()
         current = d.Current();
         if (AttributeNamespace() == NamespaceId::Relationships) {
             if (Attribute() != AttributeId::id || current->IsGroup() ||
-                current->kind == DrawingKind::Picture || current->item != 0)
+                current->kind == DrawingKind::Picture || current->item != 0 ||
+                current->Has(DrawingFlag::TextBoxOnly))
                 continue;
             if (ResolvePictureRel(PictureRel::Either)) {
                 if (d.currentItem.oleEntry == 0)
@@ -681,7 +693,7 @@ void CFImport::OnImageData()
 {
     DrawingList& d = drawings_;
     DrawingObject* current = d.Current();
-    if (current->IsGroup() || current->item != 0)
+    if (current->IsGroup() || current->item != 0 || current->Has(DrawingFlag::TextBoxOnly))
         return;
     std::u16string_view href;
     while (NextAttribute()) {
@@ -722,6 +734,9 @@ void CFImport::OnVmlShapeEnd()
     if (object == nullptr)
         return;
     SyncTextBoxFlag(*object);
+    // A shape read for its text box leaves nothing behind without one.
+    if (object->Has(DrawingFlag::TextBoxOnly) && !object->textBox.present)
+        object->Set(DrawingFlag::Ignored);
     const std::uint32_t parentIndex = object->level > 1 ? object->parent + 1 : 0;
     if (!object->IsIgnored()) {
         if (object->level == 1 || parentIndex == d.textBoxOwner)
@@ -945,6 +960,7 @@ void CFImport::OnVmlGroupChild()
         case ElementId::polyline:
         case ElementId::rect:
         case ElementId::roundrect:
+            OnVmlShape(VmlShapeVariant::Outline);
             return;
         default:
             break;
