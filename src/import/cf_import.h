@@ -798,6 +798,10 @@ public:
     // toggling: w:pStyle inside a table cell (both), w:rStyle (the run tokens alone).
     void MergeStyleProperties(std::uint32_t style);
     void MergeStyleRunTokens(std::uint32_t style);
+    // Outside tables a paragraph starts from its style's run properties, which carry the
+    // style's paragraph shading when the style gives its runs none of their own: whether the
+    // current run shading is still that one.
+    bool RunShadingIsStyleParagraphShading() const;
     // Null for 0 and beyond the last style.
     const StyleRecord* StyleAt(std::uint32_t style) const;
     std::uint32_t StyleCount() const { return static_cast<std::uint32_t>(styles_.records.size()); }

@@ -364,3 +364,44 @@ TEST(ReaderText, AShapeReadForItsTextBoxAloneLeavesNothingWithoutOne)
     EXPECT_EQ(stream.blocks[0].objectItemCount, 1u);
     EXPECT_EQ(stream.blocks[0].objectRecordCount, 0u);
 }
+
+// ---- Paragraph shading over a style's ----
+
+TEST(ReaderText, AParagraphsOwnShadingReplacesItsStylesOnTheRuns)
+{
+    DocxBuilder docx;
+    // Red paragraphs; the second style also gives its runs a yellow shading of their own.
+    docx.Styles(
+        "<w:style w:type=\"paragraph\" w:styleId=\"Red\"><w:name w:val=\"Red\"/><w:pPr><w:shd "
+        "w:val=\"clear\" w:color=\"auto\" w:fill=\"FF0000\"/></w:pPr></w:style>"
+        "<w:style w:type=\"paragraph\" w:styleId=\"RedYellow\"><w:name w:val=\"RedYellow\"/><w:pPr><w:shd "
+        "w:val=\"clear\" w:color=\"auto\" w:fill=\"FF0000\"/></w:pPr><w:rPr><w:shd w:val=\"clear\" "
+        "w:color=\"auto\" w:fill=\"FFFF00\"/></w:rPr></w:style>"
+        "<w:style w:type=\"paragraph\" w:default=\"1\" w:styleId=\"Normal\"><w:name w:val=\"Normal\"/><w:pPr>"
+        "<w:shd w:val=\"clear\" w:color=\"auto\" w:fill=\"0000FF\"/></w:pPr></w:style>");
+    const std::string none = "<w:shd w:val=\"clear\" w:color=\"auto\" w:fill=\"auto\"/>";
+    const std::string green = "<w:shd w:val=\"clear\" w:color=\"auto\" w:fill=\"00FF00\"/>";
+    const auto para = [](const std::string& properties) {
+        return "<w:p><w:pPr>" + properties + "</w:pPr>" + TextRun("x") + "</w:p>";
+    };
+    docx.Body(para("<w:pStyle w:val=\"Red\"/>") + para("<w:pStyle w:val=\"Red\"/>" + none) +
+              para("<w:pStyle w:val=\"Red\"/>" + green) + para("<w:pStyle w:val=\"RedYellow\"/>" + none) +
+              para(none) + para(""));
+    const hosttest::HostStream stream = Import(docx);
+    ASSERT_FALSE(stream.blocks.empty());
+    const hosttest::Block& block = stream.blocks[0];
+    const auto backAt = [&block](std::size_t position) -> std::uint32_t {
+        for (const hosttest::Run& run : block.runs) {
+            if (position >= run.start && position < std::size_t{run.start} + run.length)
+                return run.backColor;
+        }
+        ADD_FAILURE() << "no run at " << position;
+        return 0;
+    };
+    EXPECT_EQ(backAt(1), 0x0000FFu) << "the style's red";
+    EXPECT_EQ(backAt(3), kNoBackColor) << "no shading of the paragraph's own";
+    EXPECT_EQ(backAt(5), 0x00FF00u) << "the paragraph's green";
+    EXPECT_EQ(backAt(7), 0x00FFFFu) << "the runs' own yellow stays";
+    EXPECT_EQ(backAt(9), kNoBackColor) << "over the default paragraph style";
+    EXPECT_EQ(backAt(11), 0xFF0000u) << "the default paragraph style's blue";
+}

@@ -692,6 +692,14 @@ bool CFImport::ApplyParagraphStyle(std::uint32_t style)
     return true;
 }
 
+bool CFImport::RunShadingIsStyleParagraphShading() const
+{
+    const StyleRecord* record = StyleAt(text_.para.style);
+    return record != nullptr && record->IsParagraphLike() &&
+           (record->propertyMask & static_cast<std::uint32_t>(StyleProperty::Background)) == 0 &&
+           text_.chars.shading == record->paraProps.shading;
+}
+
 void CFImport::MergeStyleProperties(std::uint32_t style)
 {
     if (const StyleRecord* record = StyleAt(style)) {

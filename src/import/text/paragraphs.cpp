@@ -178,9 +178,16 @@ void CFImport::OnParaProps()
     case ElementId::contextualSpacing:
         para.Set(ParaPropFlag::ContextualSpacing, ReadOnOffVal());
         break;
-    case ElementId::shd:
+    case ElementId::shd: {
+        // The paragraph's own shading takes the place of its style's on the runs too, a "no
+        // shading" included.
+        const bool styleShadingOnRuns =
+            !text_.styleTransfer && !TableOpen() && RunShadingIsStyleParagraphShading();
         ReadShading(para.shading);
+        if (styleShadingOnRuns)
+            text_.chars.shading = ShadingSpec{};
         break;
+    }
     case ElementId::framePr:
         ReadFramePr();
         break;
