@@ -156,6 +156,48 @@ TEST(PackageTest, SavesAPackageThatReadsBack)
     platform::MemFree(used);
 }
 
+// A part whose root is closed is compressed and let go when the next part begins, and a part that
+// streams is compressed as it is written: both give the bytes of a part saved whole.
+TEST(PackageTest, PartsAreCompressedAsTheyAreFinished)
+{
+    auto package = CFPackage::Create();
+    CFPackagePart* styles = package->AddPart(PartName(u"/word/styles.xml"), ContentTypeIndex::Styles);
+    CFXmlNode& stylesRoot = styles->GetXmlDocument()->CreateRootPrefixed(ElementId::styles, NamespaceId::WordMain);
+    stylesRoot.CreateChild(ElementId::docDefaults, u"w");
+    stylesRoot.Close();
+
+    CFPackagePart* document = package->AddPart(PartName(u"/word/document.xml"), ContentTypeIndex::DocumentMain);
+    EXPECT_TRUE(styles->IsComplete());
+    EXPECT_EQ(styles->GetXmlDocument(), nullptr);
+    CFXmlDocument& xml = *document->GetXmlDocument();
+    ASSERT_TRUE(document->StreamDocument());
+    CFXmlNode& root = xml.CreateRootPrefixed(ElementId::document, NamespaceId::WordMain);
+    CFXmlNode& body = root.CreateChild(ElementId::body, u"w");
+    for (int i = 0; i < 3; ++i) {
+        ASSERT_TRUE(xml.WriteFinishedChildren(body));
+        body.CreateChild(ElementId::p, u"w").CreateChild(ElementId::r, u"w");
+    }
+    // Not closed yet: a later part leaves it alone.
+    package->AddPart(PartName(u"/word/fontTable.xml"), ContentTypeIndex::FontTable);
+    EXPECT_FALSE(document->IsComplete());
+    root.Close();
+    package->AddRelationship(PartName(u"/word/document.xml"), TargetMode::Internal,
+                             RelationshipType::officeDocument, 1);
+    ASSERT_TRUE(package->Save());
+
+    ZipPackage archive;
+    const std::vector<std::uint8_t> zip = Zipped(*package);
+    ASSERT_TRUE(archive.Load(zip));
+    const std::string w = "xmlns:w=\"http://schemas.openxmlformats.org/wordprocessingml/2006/main\"";
+    EXPECT_EQ(Entry(archive, u"word/styles.xml"),
+              std::string(kDeclaration) + "<w:styles " + w + ">\n\t<w:docDefaults/>\n</w:styles>");
+    EXPECT_EQ(Entry(archive, u"word/document.xml"),
+              std::string(kDeclaration) + "<w:document " + w + ">\n\t<w:body>" +
+                  "\n\t\t<w:p>\n\t\t\t<w:r/>\n\t\t</w:p>\n\t\t<w:p>\n\t\t\t<w:r/>\n\t\t</w:p>"
+                  "\n\t\t<w:p>\n\t\t\t<w:r/>\n\t\t</w:p>\n\t</w:body>\n</w:document>");
+    EXPECT_EQ(Entry(archive, u"word/fontTable.xml"), kDeclaration);
+}
+
 // The same bytes as another ZIP reader sees them.
 TEST(PackageTest, UnzipReadsTheSavedPackage)
 {
