@@ -47,21 +47,15 @@ void RebuildIndex(std::unordered_multimap<std::uint64_t, std::uint32_t>& index, 
         index.emplace(HashOf(entries[i]), static_cast<std::uint32_t>(i + 1));
 }
 
-// Drops the unused formats among `candidates` when they are the last entries of the list, so
-// that no other index changes; false when an unused one stands before a format that stays.
+// The unused formats among `candidates` leave the look-up, so that no equal format is found in
+// them again. Those at the end of the list leave it too, with any unused ones before them; the
+// answer is whether unused ones stay in the list, to be dropped when it is next read.
 template <typename T>
-bool DropUnusedAtEnd(std::vector<T>& formats, std::vector<std::uint32_t>& use,
-                     std::unordered_multimap<std::uint64_t, std::uint32_t>& index,
-                     std::vector<std::uint32_t>& candidates)
+bool SetUnusedAside(std::vector<T>& formats, std::vector<std::uint32_t>& use,
+                    std::unordered_multimap<std::uint64_t, std::uint32_t>& index,
+                    std::vector<std::uint32_t>& candidates)
 {
     std::erase_if(candidates, [&](std::uint32_t i) { return i == 0 || i > use.size() || use[i - 1] != 0; });
-    if (candidates.empty())
-        return true;
-    std::sort(candidates.begin(), candidates.end(), std::greater<>());
-    candidates.erase(std::unique(candidates.begin(), candidates.end()), candidates.end());
-    for (std::size_t k = 0; k < candidates.size(); ++k)
-        if (candidates[k] != formats.size() - k)
-            return false;
     for (auto i : candidates) {
         auto [begin, end] = index.equal_range(HashOf(formats[i - 1]));
         for (auto it = begin; it != end; ++it) {
@@ -70,10 +64,23 @@ bool DropUnusedAtEnd(std::vector<T>& formats, std::vector<std::uint32_t>& use,
                 break;
             }
         }
+    }
+    bool left = false;
+    std::sort(candidates.begin(), candidates.end(), std::greater<>());
+    for (auto i : candidates) {
+        if (i == formats.size()) {
+            formats.pop_back();
+            use.pop_back();
+        } else if (i < formats.size()) {
+            left = true;
+        }
+    }
+    // Unused formats set aside earlier may now stand at the end.
+    while (!use.empty() && use.back() == 0) {
         formats.pop_back();
         use.pop_back();
     }
-    return true;
+    return left;
 }
 
 constexpr char16_t FoldAscii(char16_t unit)
@@ -353,6 +360,8 @@ void CFStory::Reset()
     paraFormatIndex_.clear();
     charFormatUse_.clear();
     paraFormatUse_.clear();
+    charFormatsSetAside_ = false;
+    paraFormatsSetAside_ = false;
     markSpans_.clear();
     marksAddedSinceMove_.clear();
 }
@@ -807,11 +816,20 @@ void CFStory::RemoveCharFormatIfUnused(std::uint32_t index)
 
 void CFStory::DropFormatsIfUnused(std::vector<std::uint32_t> chars, std::vector<std::uint32_t> paras)
 {
-    // Every other format is in use, so only these can go.
-    const bool charsDone = DropUnusedAtEnd(charFormats_, charFormatUse_, charFormatIndex_, chars);
-    const bool parasDone = DropUnusedAtEnd(paraFormats_, paraFormatUse_, paraFormatIndex_, paras);
-    if (!charsDone || !parasDone)
-        RemoveUnusedFormats(!charsDone, !parasDone);
+    // Every other format is in use, so only these can go. Dropping one from inside a list
+    // renumbers every run or paragraph after it, so that waits until the list is read.
+    if (SetUnusedAside(charFormats_, charFormatUse_, charFormatIndex_, chars))
+        charFormatsSetAside_ = true;
+    if (SetUnusedAside(paraFormats_, paraFormatUse_, paraFormatIndex_, paras))
+        paraFormatsSetAside_ = true;
+}
+
+void CFStory::SettleFormats()
+{
+    if (charFormatsSetAside_ || paraFormatsSetAside_)
+        RemoveUnusedFormats(charFormatsSetAside_, paraFormatsSetAside_);
+    charFormatsSetAside_ = false;
+    paraFormatsSetAside_ = false;
 }
 
 void CFStory::RemoveUnusedFormats(bool characters, bool paragraphs)
@@ -911,4 +929,5 @@ void CFStory::CompactRuns()
     // Positions stay, so every mark's window still holds its runs.
     runs_ = std::move(kept);
     DropFormatsIfUnused(std::move(dropped), {});
+    SettleFormats();
 }

@@ -317,8 +317,17 @@ public:
 
     const std::vector<StoryRun>& Runs() const { return runs_; }
     const std::vector<StoryParagraph>& Paragraphs() const { return paragraphs_; }
-    const std::vector<StoryCharFormat>& CharFormats() const { return charFormats_; }
-    const std::vector<StoryParaFormat>& ParaFormats() const { return paraFormats_; }
+    // Formats that an edit left unused are dropped when the lists are read.
+    const std::vector<StoryCharFormat>& CharFormats()
+    {
+        SettleFormats();
+        return charFormats_;
+    }
+    const std::vector<StoryParaFormat>& ParaFormats()
+    {
+        SettleFormats();
+        return paraFormats_;
+    }
     std::vector<StoryRowEntry>& Rows() { return rows_; }
     const std::vector<StoryRowEntry>& Rows() const { return rows_; }
     std::vector<StoryCellEntry>& Cells() { return cells_; }
@@ -399,8 +408,10 @@ private:
     void RebuildFormatIndexes();
     // Drops formats that nothing uses, keeping the order of the rest.
     void RemoveUnusedFormats(bool characters, bool paragraphs);
-    // The same when only the given formats can have lost their last use.
+    // The same when only the given formats can have lost their last use: they leave the
+    // look-up at once, and the lists when SettleFormats runs (at once when they stand last).
     void DropFormatsIfUnused(std::vector<std::uint32_t> chars, std::vector<std::uint32_t> paras);
+    void SettleFormats();
     // Renumbers character, paragraph and cell formats in the order of first use.
     void KeepFormatsInOrderOfUse();
     // Whether the runs follow each other from position 1 without gap or overlap and end at or
@@ -444,6 +455,9 @@ private:
     std::unordered_multimap<std::uint64_t, std::uint32_t> paraFormatIndex_;
     std::vector<std::uint32_t> charFormatUse_;
     std::vector<std::uint32_t> paraFormatUse_;
+    // Unused formats wait inside the lists, out of the look-up.
+    bool charFormatsSetAside_ = false;
+    bool paraFormatsSetAside_ = false;
 
     // For each mark id that runs carry: a window of run starts that holds all its runs. The
     // first start is exact; the last may lie beyond its last run. Every change of the runs

@@ -517,6 +517,7 @@ void CFStory::KeepFormatsInOrderOfUse()
 
 void CFStory::WriteTextBlocks(std::vector<TextBlockRecord>& out)
 {
+    SettleFormats();
     RenumberMarks(1);
     if (Length() <= kWholeStoryLimit) {
         WriteTextBlock(out, true);
@@ -557,6 +558,7 @@ void CFStory::WriteTextBlocks(std::vector<TextBlockRecord>& out)
 
 void CFStory::WriteTextBlock(std::vector<TextBlockRecord>& out, bool lastPiece)
 {
+    SettleFormats();
     CheckRuns(true);
     const auto total = Length();
     if (total == 0 || total > kMaxBlockText)
@@ -805,6 +807,7 @@ void CFStory::Truncate(std::uint32_t limit)
         RenumberMarks(1);
         return;
     }
+    SettleFormats();
     // What is kept must leave room for the final paragraph mark.
     limit = limit == 0 ? 0 : limit - 1;
 

@@ -51,6 +51,32 @@ TEST(StoryEditing, DeletingParagraphsTakesWhatTheyCarry)
     EXPECT_THROW(story.DeleteRange(2, 3), CFError);
 }
 
+TEST(StoryEditing, FormatsThatADeletionLeavesUnusedGoAndTheRestKeepTheirOrder)
+{
+    TestOwner owner;
+    CFStory story(owner);
+    StoryBuilder build(story);
+    auto arial = build.Format(u"Arial");
+    auto times = build.Format(u"Times");
+    auto wide = Para(720);
+    build.Paragraph(u"aa", Key(arial)).Paragraph(u"bb", Key(times), wide).Paragraph(u"cc", Key(arial));
+    auto courier = build.Format(u"Courier");
+    build.Paragraph(u"dd", Key(courier));
+    story.DeleteRange(4, 6); // "bb": Times and the wide format are used no more
+    // A format equal to a dropped one is a new one, after those that stayed.
+    auto again = build.Format(u"Times");
+    EXPECT_NE(again, times);
+    build.Paragraph(u"ee", Key(again), wide);
+    EXPECT_EQ(story.Text(), u"aa\ncc\ndd\nee\n");
+    ASSERT_EQ(story.CharFormats().size(), 3u);
+    EXPECT_EQ(story.CharFormats()[1].FaceName(), u"Courier");
+    EXPECT_EQ(story.CharFormats()[2].FaceName(), u"Times");
+    EXPECT_EQ(story.Runs().back().key.charFormatIndex, 3u);
+    ASSERT_EQ(story.ParaFormats().size(), 2u);
+    EXPECT_EQ(story.Paragraphs().back().paraFormatIndex, 2u);
+    EXPECT_EQ(story.Paragraphs()[1].paraFormatIndex, 1u);
+}
+
 TEST(StoryEditing, SeveralRangesAtOnceAsOneAfterAnother)
 {
     TestOwner batchOwner;
