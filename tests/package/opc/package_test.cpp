@@ -162,11 +162,13 @@ TEST(PackageTest, PartsAreCompressedAsTheyAreFinished)
 {
     auto package = CFPackage::Create();
     CFPackagePart* styles = package->AddPart(PartName(u"/word/styles.xml"), ContentTypeIndex::Styles);
-    CFXmlNode& stylesRoot = styles->GetXmlDocument()->CreateRootPrefixed(ElementId::styles, NamespaceId::WordMain);
+    CFXmlNode& stylesRoot =
+        styles->GetXmlDocument()->CreateRootPrefixed(ElementId::styles, NamespaceId::WordMain);
     stylesRoot.CreateChild(ElementId::docDefaults, u"w");
     stylesRoot.Close();
 
-    CFPackagePart* document = package->AddPart(PartName(u"/word/document.xml"), ContentTypeIndex::DocumentMain);
+    CFPackagePart* document =
+        package->AddPart(PartName(u"/word/document.xml"), ContentTypeIndex::DocumentMain);
     EXPECT_TRUE(styles->IsComplete());
     EXPECT_EQ(styles->GetXmlDocument(), nullptr);
     CFXmlDocument& xml = *document->GetXmlDocument();
