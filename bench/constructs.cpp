@@ -280,6 +280,15 @@ std::vector<ZipEntry> CellsWideningTheGrid(std::size_t n)
                    "</w:tr></w:tbl><w:p/>");
 }
 
+// 4, beside it: rows that each skip all but the last of many grid columns.
+std::vector<ZipEntry> RowsSkippingColumns(std::size_t n)
+{
+    const std::string row = "<w:tr><w:trPr><w:gridBefore w:val=\"" + std::to_string(n - 1) +
+                            "\"/><w:wBefore w:w=\"1\" w:type=\"dxa\"/></w:trPr><w:tc><w:p/></w:tc></w:tr>";
+    return Package("<w:tbl><w:tblGrid>" + Repeat(n, "<w:gridCol w:w=\"1\"/>") + "</w:tblGrid>" +
+                   Repeat(n, row) + "</w:tbl><w:p/>");
+}
+
 // 5: two rows of many columns, the first column merged vertically.
 std::vector<ZipEntry> WideVerticalMerge(std::size_t n)
 {
@@ -512,6 +521,8 @@ const std::vector<Construct>& Constructs()
         {"c4-grid-widths",
          "cells of one row widening the grid (judged at 4x: a text block holds no longer row)", 16000, true,
          0, CellsWideningTheGrid},
+        {"c4-grid-before", "rows skipping all but the last of as many grid columns", 16000, false, 0,
+         RowsSkippingColumns},
         {"c5-merge-strips", "columns of two rows, the first merged (a row too long for a text block: 9)",
          32000, false, 9, WideVerticalMerge},
         {"c6-nested-groups", "levels of nested groups", 64000, false, 0, NestedGroups},

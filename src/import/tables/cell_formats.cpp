@@ -163,6 +163,11 @@ std::int64_t ScaleRounded(std::int64_t value, std::int64_t numerator, std::int64
     return product >= 0 ? (product + half) / denominator : -((-product + half) / denominator);
 }
 
+std::size_t LowBit(std::size_t i)
+{
+    return i & (~i + 1);
+}
+
 // Gives a column whose working width changed its entry in the index; entries made before are
 // passed over from now on, and dropped when they come to outnumber the columns.
 void IndexColumn(GridWidthIndex& index, std::vector<GridColumn>& grid, std::size_t column)
@@ -197,6 +202,27 @@ CellVertAlign HostVertAlign(std::uint32_t vertAlign)
 
 } // namespace
 
+void GridWidthIndex::Append(std::int32_t width)
+{
+    // The new node covers the LowBit(i) columns that end with it.
+    const std::size_t i = sums.size();
+    sums.push_back(width + SumBefore(i - 1) - SumBefore(i - LowBit(i)));
+}
+
+void GridWidthIndex::Add(std::size_t column, std::int64_t delta)
+{
+    for (std::size_t i = column + 1; i < sums.size(); i += LowBit(i))
+        sums[i] += delta;
+}
+
+std::int64_t GridWidthIndex::SumBefore(std::size_t end) const
+{
+    std::int64_t total = 0;
+    for (std::size_t i = std::min(end, sums.size() - 1); i > 0; i -= LowBit(i))
+        total += sums[i];
+    return total;
+}
+
 void CFTable::AddGridWidth(std::int32_t delta)
 {
     gridWidth += delta;
@@ -219,6 +245,7 @@ void CFTable::AddGridWidth(std::int32_t delta)
             continue;
         const auto scaled = static_cast<std::int32_t>(ScaleRounded(column.width, tableWidth, gridWidth));
         gridIndex.sum += std::int64_t{scaled} - column.width;
+        gridIndex.Add(entry.column, std::int64_t{scaled} - column.width);
         column.width = scaled;
         moved.push_back(entry.column);
     }
@@ -232,6 +259,7 @@ void CFTable::AppendGridColumn(std::int32_t width)
 {
     grid.push_back({width, width, 0});
     gridIndex.sum += width;
+    gridIndex.Append(width);
     IndexColumn(gridIndex, grid, grid.size() - 1);
 }
 
@@ -239,6 +267,7 @@ void CFTable::SetColumnWidth(std::size_t column, std::int32_t width)
 {
     GridColumn& entry = grid[column];
     gridIndex.sum += std::int64_t{width} - entry.width;
+    gridIndex.Add(column, std::int64_t{width} - entry.width);
     entry.width = width;
     IndexColumn(gridIndex, grid, column);
 }
@@ -279,9 +308,7 @@ void CFTable::FinishCells()
     } else if (gridBefore > 0) {
         // A width before the row widens the columns that it skips.
         const std::int32_t before = WidthToTwips(Reading().rowProps.widthBefore, textWidth);
-        std::int64_t sum = 0;
-        for (std::uint32_t i = 0; i < gridBefore; ++i)
-            sum += grid[i].width;
+        const std::int64_t sum = gridIndex.SumBefore(gridBefore);
         if (before != 0 && before > sum) {
             SetColumnWidth(gridBefore - 1, SaturatedAdd(grid[gridBefore - 1].width, before - sum));
             AddGridWidth(static_cast<std::int32_t>(std::min<std::int64_t>(before - sum, INT32_MAX)));
@@ -348,9 +375,7 @@ void CFTable::FinishCells()
                 gridWidth += each;
             }
         }
-        std::int64_t covered = 0;
-        for (std::uint32_t c = column; c < endColumn; ++c)
-            covered += grid[c].width;
+        const std::int64_t covered = gridIndex.SumBefore(endColumn) - gridIndex.SumBefore(column);
         if (preferred > covered) {
             const auto grow =
                 static_cast<std::int32_t>(std::min<std::int64_t>(preferred - covered, INT32_MAX));

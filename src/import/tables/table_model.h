@@ -157,6 +157,12 @@ struct GridWidthIndex
     std::vector<Entry> heap;          // a max-heap
     std::int64_t sum = 0;             // of the working widths
     std::vector<std::uint32_t> moved; // scratch of a shrink
+    // The working widths as a Fenwick tree (1-based), for the sum of any first columns.
+    std::vector<std::int64_t> sums{0};
+
+    void Append(std::int32_t width);
+    void Add(std::size_t column, std::int64_t delta);
+    std::int64_t SumBefore(std::size_t end) const; // of columns [0, end)
 };
 
 struct TableCell
