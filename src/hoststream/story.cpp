@@ -12,11 +12,19 @@
 namespace {
 
 // FNV-1a over the bytes of a format, for the look-up by content.
+// Eight bytes at a time: formats are looked up for every run.
 template <typename T> std::uint64_t HashOf(const T& value)
 {
     const auto* bytes = reinterpret_cast<const std::uint8_t*>(&value);
     std::uint64_t hash = 0xCBF29CE484222325ull;
-    for (std::size_t i = 0; i < sizeof(T); ++i)
+    std::size_t i = 0;
+    for (; i + sizeof(std::uint64_t) <= sizeof(T); i += sizeof(std::uint64_t)) {
+        std::uint64_t word = 0;
+        std::memcpy(&word, bytes + i, sizeof word);
+        hash = (hash ^ word) * 0x9E3779B97F4A7C15ull;
+        hash ^= hash >> 32;
+    }
+    for (; i < sizeof(T); ++i)
         hash = (hash ^ bytes[i]) * 0x100000001B3ull;
     return hash;
 }

@@ -65,11 +65,11 @@ public:
     const Unit* Data() const { return data_.get(); }
     bool Empty() const { return size_ == 0; }
     void Clear() { size_ = 0; }
-    void Release()
+    // Room for `count` units in all, so that filling up to there moves nothing.
+    void ReserveTotal(std::size_t count)
     {
-        data_.reset();
-        size_ = 0;
-        capacity_ = 0;
+        if (count > size_)
+            Reserve(count - size_);
     }
 
     void Append(const Unit* units, std::size_t count)
@@ -875,6 +875,10 @@ SaxResult SaxReader::Record(std::span<const std::uint8_t> document, SaxRecording
         into.log_ = std::make_unique<SaxRecordingLog>();
     Impl& impl = *impl_;
     impl.Prepare(nullptr, *into.log_);
+    // A recording takes less than its document: most of it is character data, its markup is a
+    // few bytes for each element. Room reserved and not filled is never touched.
+    into.log_->events.reserve(document.size() - document.size() / 4 + 256);
+    into.log_->values.ReserveTotal(document.size() / 8 + 256);
     return impl.Finish(impl.ParseAll(document));
 }
 
