@@ -107,6 +107,12 @@ void CFImport::ReadMainDocument(ImportPhase pass)
         ThrowGeneralError();
     if (pass == ImportPhase::Prepass || stories_.mainPart.Empty())
         RecordPart(part, stories_.mainPart);
+    if (pass == ImportPhase::MainPass) {
+        // The body's text is about its character data and a mark for each element: room for it
+        // at once, so that it is not moved again and again as it grows.
+        const platform::SaxRecording& main = stories_.mainPart;
+        Story().Text().reserve(main.CharacterBytes() + main.ElementCount());
+    }
     ReplayWithRoot(stories_.mainPart, &CFImport::OnDocumentRoot, true);
     if (pass == ImportPhase::MainPass)
         stories_.mainPart.Clear();

@@ -166,10 +166,14 @@ struct SaxRecordingLog
     SaxResult result;
     // The last event is character data delivered after the parse had ended.
     bool closingText = false;
+    std::size_t elementCount = 0;
+    std::size_t characterBytes = 0;
 
     void Clear()
     {
         closingText = false;
+        elementCount = 0;
+        characterBytes = 0;
         events.clear();
         values.Clear();
         nameChars.Clear();
@@ -235,6 +239,16 @@ const SaxResult& SaxRecording::Result() const
     return log_ ? log_->result : kNothing;
 }
 
+std::size_t SaxRecording::ElementCount() const
+{
+    return log_ ? log_->elementCount : 0;
+}
+
+std::size_t SaxRecording::CharacterBytes() const
+{
+    return log_ ? log_->characterBytes : 0;
+}
+
 namespace {
 
 using Log = SaxRecordingLog;
@@ -251,6 +265,9 @@ public:
         scope_.clear();
         pendingDeclarations_ = 0;
         open_.clear();
+        names_.clear();
+        namesBase_ = nullptr;
+        bindingsBase_ = nullptr;
         viewsStale_ = true;
     }
     void End() { log_ = nullptr; }
@@ -287,7 +304,7 @@ public:
             case Event::End: {
                 const std::uint32_t name = open_.back();
                 open_.pop_back();
-                if (!handler.EndElement(log_->Name(name)))
+                if (!handler.EndElement(NameOf(name)))
                     return false;
                 break;
             }
@@ -352,6 +369,20 @@ private:
         }
     }
 
+    // The views of a name, made once for each name of the log (again when a parse that is
+    // still writing the log has moved its characters).
+    const SaxName& NameOf(std::uint32_t id)
+    {
+        if (log_->nameChars.Data() != namesBase_ || log_->bindingChars.Data() != bindingsBase_) {
+            names_.clear();
+            namesBase_ = log_->nameChars.Data();
+            bindingsBase_ = log_->bindingChars.Data();
+        }
+        while (names_.size() <= id)
+            names_.push_back(log_->Name(static_cast<std::uint32_t>(names_.size())));
+        return names_[id];
+    }
+
     bool Start(SaxHandler& handler)
     {
         const auto name = static_cast<std::uint32_t>(Number());
@@ -369,14 +400,14 @@ private:
         pendingDeclarations_ = 0;
         for (std::size_t i = 0; i < count; ++i) {
             SaxAttribute attribute;
-            attribute.name = log_->Name(static_cast<std::uint32_t>(Number()));
+            attribute.name = NameOf(static_cast<std::uint32_t>(Number()));
             const auto length = static_cast<std::size_t>(Number());
             attribute.value = {log_->values.Data() + valuePosition_, length};
             valuePosition_ += length;
             attributes_.push_back(attribute);
         }
         open_.push_back(name);
-        return handler.StartElement(log_->Name(name), SaxAttributes(attributes_));
+        return handler.StartElement(NameOf(name), SaxAttributes(attributes_));
     }
 
     const Log* log_ = nullptr;
@@ -386,6 +417,9 @@ private:
     std::size_t pendingDeclarations_ = 0; // the last ones, which the next start declares
     std::vector<std::uint32_t> open_;     // names of the open elements
     std::vector<SaxAttribute> attributes_;
+    std::vector<SaxName> names_;
+    const char16_t* namesBase_ = nullptr;
+    const char16_t* bindingsBase_ = nullptr;
     Arena<char16_t> text_;
     mutable std::vector<SaxNamespace> views_;
     mutable bool viewsStale_ = true;
@@ -658,6 +692,7 @@ struct SaxReader::Impl
             return true;
         log->Put(Event::Text);
         log->PutNumber(text.size());
+        log->characterBytes += text.size();
         log->events.insert(log->events.end(), text.begin(), text.end());
         text.clear();
         return Deliver();
@@ -672,6 +707,7 @@ struct SaxReader::Impl
         for (const char** att = atts; *att != nullptr; att += 2)
             ++count;
         log->Put(Event::Start);
+        ++log->elementCount;
         log->PutNumber(element);
         log->PutNumber(count);
         for (const char** att = atts; *att != nullptr; att += 2) {

@@ -119,6 +119,9 @@ public:
     std::size_t MemorySize() const;
     // How the parse that made the recording ended.
     const SaxResult& Result() const;
+    // The elements, and the bytes of character data (no fewer than its UTF-16 units), that it holds.
+    std::size_t ElementCount() const;
+    std::size_t CharacterBytes() const;
 
 private:
     friend class SaxReader;
