@@ -61,12 +61,6 @@ constexpr std::array<FontFamily, 16> kFamilies = {
 constexpr std::array<FontPitch, 4> kPitches = {FontPitch::default_, FontPitch::fixed, FontPitch::variable,
                                                FontPitch::default_};
 
-std::u16string HexByte(std::uint8_t value)
-{
-    constexpr char16_t kDigits[] = u"0123456789ABCDEF";
-    return {kDigits[value >> 4], kDigits[value & 0xF]};
-}
-
 } // namespace
 
 std::u16string_view ExportFontRecord::FaceName() const
@@ -180,7 +174,9 @@ void CFExport::WriteFontTable()
         CFXmlNode& font = AddW(root, ElementId::font);
         SetW(font, AttributeId::name, record.FaceName());
         const std::uint8_t pitchAndFamily = record.font.pitchAndFamily;
-        AddWVal(font, ElementId::charset, HexByte(record.font.charSet));
+        std::u16string charset;
+        AppendHexByte(charset, record.font.charSet);
+        AddWVal(font, ElementId::charset, charset);
         SetWVal(AddW(font, ElementId::family), kFamilies[pitchAndFamily >> 4]);
         SetWVal(AddW(font, ElementId::pitch), kPitches[pitchAndFamily & kPitchMask]);
     }

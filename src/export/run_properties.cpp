@@ -3,6 +3,7 @@
 #include "export/run_properties.h"
 
 #include "export/cf_export.h"
+#include "export/sections.h"
 #include "export/xml_writing.h"
 
 #include <algorithm>
@@ -13,13 +14,6 @@ namespace {
 
 // Above this a colour is "automatic" (or none).
 constexpr std::uint32_t kLargestColour = 0xFFFFFF;
-
-void AppendHexByte(std::u16string& text, std::uint32_t value)
-{
-    constexpr char16_t kDigits[] = u"0123456789ABCDEF";
-    text.push_back(kDigits[(value >> 4) & 0xF]);
-    text.push_back(kDigits[value & 0xF]);
-}
 
 constexpr std::uint32_t kAllProperties = 0xFFFFFFFF;
 
@@ -255,9 +249,9 @@ std::u16string ColorToHex(std::uint32_t colour)
     if (colour > kLargestColour)
         return u"auto";
     std::u16string text;
-    AppendHexByte(text, colour & 0xFF);
-    AppendHexByte(text, (colour >> 8) & 0xFF);
-    AppendHexByte(text, (colour >> 16) & 0xFF);
+    AppendHexByte(text, static_cast<std::uint8_t>(colour));
+    AppendHexByte(text, static_cast<std::uint8_t>(colour >> 8));
+    AppendHexByte(text, static_cast<std::uint8_t>(colour >> 16));
     return text;
 }
 
@@ -536,16 +530,11 @@ std::int32_t CFExport::TabTextWidth() const
 {
     if (HasFlag(run_.flags, ExportFlag::InTableCell))
         return std::max(walk_.cellTextWidth, 0);
-    // The section's page width and margins, where the section leaves them to the document.
     const SectionHeader& section = walk_.currentSection.header;
     const PageSettings& page = document_.settings.page;
-    const std::int64_t width = section.pageWidth != 0 ? section.pageWidth.Get() : page.width;
-    const auto margin = [&](MarginSide side) -> std::int64_t {
-        const int i = static_cast<int>(side);
-        return section.margins[i] != 0xFFFF ? static_cast<std::int16_t>(section.margins[i].Get())
-                                            : page.margins[i];
-    };
-    const std::int64_t text = width - margin(MarginSide::Left) - margin(MarginSide::Right);
+    const std::int64_t text = std::int64_t{SectionPageWidth(section, page)} -
+                              SectionMargin(section, page, MarginSide::Left) -
+                              SectionMargin(section, page, MarginSide::Right);
     return static_cast<std::int32_t>(std::clamp<std::int64_t>(text, 0, INT32_MAX));
 }
 

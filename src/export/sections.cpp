@@ -64,32 +64,18 @@ const HostSectionEntry& EntryOf(const SectionState& sections, std::uint32_t numb
     return sections.entries[number - 1];
 }
 
-// A section value of "the document's own" gives way to the document's value.
-std::uint32_t PageValue(std::uint32_t section, std::uint32_t document)
-{
-    return section == 0 ? document : section;
-}
-
-std::int16_t MarginValue(std::uint16_t section, std::int16_t document)
-{
-    return section == 0xFFFF ? document : static_cast<std::int16_t>(section);
-}
-
 void WritePageSize(CFXmlNode& sectPr, const HostSectionEntry& entry, const PageSettings& page)
 {
     CFXmlNode& size = AddW(sectPr, ElementId::pgSz);
-    SetWUnsigned(size, AttributeId::w, PageValue(entry.header.pageWidth, page.width));
-    SetWUnsigned(size, AttributeId::h, PageValue(entry.header.pageHeight, page.height));
+    SetWUnsigned(size, AttributeId::w, SectionPageWidth(entry.header, page));
+    SetWUnsigned(size, AttributeId::h, SectionPageHeight(entry.header, page));
     if (HasFlag(entry.header.sectionFlags, SectionFlag::Landscape))
         SetW(size, AttributeId::orient, NameOf(PageOrientation::landscape));
 }
 
 void WritePageMargins(CFXmlNode& sectPr, const HostSectionEntry& entry, const PageSettings& page)
 {
-    const auto margin = [&](MarginSide side) {
-        const int i = static_cast<int>(side);
-        return MarginValue(entry.header.margins[i], page.margins[i]);
-    };
+    const auto margin = [&](MarginSide side) { return SectionMargin(entry.header, page, side); };
     // Only the top and bottom margins may be negative in the document (the text then overlaps a
     // header or footer); the other margins and the distances are 0 at least.
     CFXmlNode& margins = AddW(sectPr, ElementId::pgMar);
@@ -141,6 +127,23 @@ void WriteColumns(CFXmlNode& sectPr, const HostSectionEntry& entry)
 }
 
 } // namespace
+
+std::uint32_t SectionPageWidth(const SectionHeader& section, const PageSettings& page)
+{
+    return section.pageWidth != 0 ? section.pageWidth.Get() : page.width;
+}
+
+std::uint32_t SectionPageHeight(const SectionHeader& section, const PageSettings& page)
+{
+    return section.pageHeight != 0 ? section.pageHeight.Get() : page.height;
+}
+
+std::int16_t SectionMargin(const SectionHeader& section, const PageSettings& page, MarginSide side)
+{
+    const auto i = static_cast<std::size_t>(side);
+    return section.margins[i] != 0xFFFF ? static_cast<std::int16_t>(section.margins[i].Get())
+                                        : page.margins[i];
+}
 
 // ---- Page-number starts ----
 

@@ -2,6 +2,7 @@
 // header and footer stories that apply, the parts written for them and its page-number start.
 #pragma once
 
+#include "hoststream/document_settings.h"
 #include "hoststream/sections.h"
 
 #include <array>
@@ -24,6 +25,12 @@ struct PageNumbering
     std::int32_t start = -1; // -1: none given
     std::uint16_t style = 0; // 0: no page-number mark
 };
+
+// A section's page size and margins. A section value of "the document's own" (0 for a size,
+// 0xFFFF for a margin) gives way to the document's value.
+std::uint32_t SectionPageWidth(const SectionHeader& section, const PageSettings& page);
+std::uint32_t SectionPageHeight(const SectionHeader& section, const PageSettings& page);
+std::int16_t SectionMargin(const SectionHeader& section, const PageSettings& page, MarginSide side);
 
 struct SectionState
 {

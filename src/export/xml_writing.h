@@ -20,6 +20,14 @@ inline std::u16string DecimalText(std::int64_t value)
     return std::u16string(buffer, result.ptr);
 }
 
+// Appends a byte as two upper-case hexadecimal digits, as colours and character sets are written.
+inline void AppendHexByte(std::u16string& text, std::uint8_t value)
+{
+    constexpr char16_t kDigits[] = u"0123456789ABCDEF";
+    text.push_back(kDigits[value >> 4]);
+    text.push_back(kDigits[value & 0xF]);
+}
+
 // A w: child.
 inline CFXmlNode& AddW(CFXmlNode& parent, ElementId id)
 {
