@@ -4,10 +4,8 @@
 #include "import/cf_import.h"
 #include "platform/xml/xml_tree.h"
 
-#include <algorithm>
-#include <span>
+#include <string_view>
 #include <utility>
-#include <vector>
 
 void AppendUtf8(std::string& out, std::u16string_view text)
 {
@@ -43,6 +41,21 @@ void AppendUtf8(std::string& out, std::u16string_view text)
 
 namespace {
 
+constexpr std::u16string_view kMarkupCompatibilityUri =
+    u"http://schemas.openxmlformats.org/markup-compatibility/2006";
+
+// The prefix of a namespace declaration's qualified name: xmlns:p gives p, xmlns the empty one.
+std::u16string_view DeclaredPrefix(std::u16string_view qualified)
+{
+    const std::size_t colon = qualified.find(u':');
+    return colon == std::u16string_view::npos ? std::u16string_view{} : qualified.substr(colon + 1);
+}
+
+bool IsSpace(char16_t unit)
+{
+    return unit == u' ' || unit == u'\t' || unit == u'\r' || unit == u'\n';
+}
+
 void AppendAttribute(std::string& out, std::u16string_view qualified, std::u16string_view value)
 {
     out += ' ';
@@ -60,7 +73,7 @@ void CFImport::RequestCapture(CapturedText* into)
     capture_.requested = into;
 }
 
-void CFImport::BeginCapture(const platform::SaxName& name)
+void CFImport::BeginCapture(const platform::SaxName& name, const platform::SaxAttributes& attributes)
 {
     CapturedText* target = std::exchange(capture_.requested, nullptr);
     if (capture_.running || !parse_.reader)
@@ -73,40 +86,52 @@ void CFImport::BeginCapture(const platform::SaxName& name)
     capture_.depth = parse_.depth;
     capture_.target = target;
     capture_.output.clear();
+    capture_.prefixes.clear();
     if (target == nullptr)
         return;
 
-    // The root's start tag declares every namespace in scope, each as bound where the element
-    // stands (its own declarations included): names inside, and the prefixes that attribute
-    // values such as mc:Ignorable list, may use any of them. None of the element's own
-    // attributes is kept.
+    // None of the root's own attributes is kept, but its declarations are: they join the ones
+    // that the copy turns out to need, written when it ends.
     std::string& out = capture_.output;
     out += '<';
     AppendUtf8(out, name.qualified);
-    const std::span<const platform::SaxNamespace> scope = parse_.reader->InScopeNamespaces();
-    std::vector<platform::SaxNamespace>& sorted = capture_.scope;
-    sorted.assign(scope.begin(), scope.end());
-    // Outermost first: after a stable sort by prefix the last of each prefix is the innermost.
-    std::stable_sort(
-        sorted.begin(), sorted.end(),
-        [](const platform::SaxNamespace& a, const platform::SaxNamespace& b) { return a.prefix < b.prefix; });
-    for (std::size_t i = 0; i < sorted.size(); ++i) {
-        const platform::SaxNamespace& binding = sorted[i];
-        if (i + 1 < sorted.size() && sorted[i + 1].prefix == binding.prefix)
-            continue;
-        // An undeclared default namespace needs no declaration in a copy that starts here.
-        if (binding.uri.empty())
-            continue;
-        out += " xmlns";
-        if (!binding.prefix.empty()) {
-            out += ':';
-            AppendUtf8(out, binding.prefix);
-        }
-        out += "=\"";
-        platform::AppendEscapedUtf8(out, binding.uri, true);
-        out += '"';
-    }
+    capture_.declarationsAt = out.size();
     out += '>';
+    NotePrefix(name.qualified, true);
+    for (const platform::SaxAttribute& attribute : attributes.All()) {
+        if (attribute.name.local.empty())
+            NotePrefix(DeclaredPrefix(attribute.name.qualified), false);
+    }
+}
+
+void CFImport::NotePrefix(std::u16string_view name, bool qualified)
+{
+    if (qualified) {
+        // A name without a prefix stands in the default namespace; an attribute's, in none.
+        const std::size_t colon = name.find(u':');
+        name = colon == std::u16string_view::npos ? std::u16string_view{} : name.substr(0, colon);
+    }
+    if (capture_.prefixes.find(name) == capture_.prefixes.end())
+        capture_.prefixes.emplace(name);
+}
+
+// The prefixes that a markup-compatibility attribute lists (qualified names or bare prefixes),
+// as an mc:Ignorable or the Requires of an mc:Choice does.
+void CFImport::NoteListedPrefixes(std::u16string_view value)
+{
+    std::size_t at = 0;
+    while (at < value.size()) {
+        while (at < value.size() && IsSpace(value[at]))
+            ++at;
+        std::size_t end = at;
+        while (end < value.size() && !IsSpace(value[end]))
+            ++end;
+        if (end > at) {
+            const std::u16string_view token = value.substr(at, end - at);
+            NotePrefix(token.substr(0, token.find(u':')), false);
+        }
+        at = end;
+    }
 }
 
 void CFImport::CaptureStartElement(const platform::SaxName& name, const platform::SaxAttributes& attributes)
@@ -116,8 +141,18 @@ void CFImport::CaptureStartElement(const platform::SaxName& name, const platform
     std::string& out = capture_.output;
     out += '<';
     AppendUtf8(out, name.qualified);
-    for (const platform::SaxAttribute& attribute : attributes.All())
+    NotePrefix(name.qualified, true);
+    const bool compatibilityElement = name.uri == kMarkupCompatibilityUri;
+    for (const platform::SaxAttribute& attribute : attributes.All()) {
         AppendAttribute(out, attribute.name.qualified, attribute.value);
+        if (attribute.name.local.empty())
+            continue; // a declaration, which the copy keeps where it stands
+        if (attribute.name.qualified.find(u':') != std::u16string_view::npos)
+            NotePrefix(attribute.name.qualified, true);
+        if (attribute.name.uri == kMarkupCompatibilityUri ||
+            (compatibilityElement && attribute.name.qualified == u"Requires"))
+            NoteListedPrefixes(attribute.value);
+    }
     out += '>';
 }
 
@@ -140,10 +175,30 @@ void CFImport::CaptureCharacters(std::u16string_view text)
 void CFImport::EndCapture(bool complete)
 {
     if (complete && capture_.target != nullptr) {
+        // While the root ends, the bindings in scope are those where it started, its own
+        // included. In prefix order, the default namespace first; one undeclared (xmlns="")
+        // needs no declaration in a copy that starts here, nor does a prefix bound nowhere
+        // around the root (it is declared inside, where it is used).
+        std::string declarations;
+        for (const std::u16string& prefix : capture_.prefixes) {
+            std::u16string_view uri;
+            if (!parse_.reader->FindNamespace(prefix, uri) || uri.empty())
+                continue;
+            declarations += " xmlns";
+            if (!prefix.empty()) {
+                declarations += ':';
+                AppendUtf8(declarations, prefix);
+            }
+            declarations += "=\"";
+            platform::AppendEscapedUtf8(declarations, uri, true);
+            declarations += '"';
+        }
+        capture_.output.insert(capture_.declarationsAt, declarations);
         capture_.target->xml.swap(capture_.output);
         capture_.target->present = true;
     }
     capture_.output.clear();
+    capture_.prefixes.clear();
     capture_.running = false;
     capture_.depth = 0;
     capture_.target = nullptr;

@@ -894,7 +894,10 @@ private:
     PartParse Finished(const platform::SaxResult& result);
     void BeginParse();
 
-    void BeginCapture(const platform::SaxName& name);
+    void BeginCapture(const platform::SaxName& name, const platform::SaxAttributes& attributes);
+    // A prefix that the capture's copy may need declared; `qualified`: the prefix of that name.
+    void NotePrefix(std::u16string_view name, bool qualified);
+    void NoteListedPrefixes(std::u16string_view value);
     void EndCapture(bool complete);
     void CaptureStartElement(const platform::SaxName& name, const platform::SaxAttributes& attributes);
     void CaptureEndElement(const platform::SaxName& name);

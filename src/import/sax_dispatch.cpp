@@ -259,7 +259,7 @@ bool CFImport::StartElement(const platform::SaxName& name, const platform::SaxAt
 
     if (parse_.captureRequested) {
         parse_.captureRequested = false;
-        BeginCapture(name);
+        BeginCapture(name, attributes);
     }
     return true;
 }

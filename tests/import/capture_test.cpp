@@ -125,6 +125,33 @@ TEST(Capture, CopiesASubtreeThatParsesAgainAlone)
     EXPECT_EQ(dispatching.Import().Parsing().elementCounter, 9u);
 }
 
+TEST(Capture, DeclaresOnlyWhatTheCopyUses)
+{
+    // Of the bindings in scope, the copy declares those that its names use and those that its
+    // markup-compatibility attributes list (w14 by mc:Ignorable, wps by the Requires of a
+    // choice), whichever element declared them; unused is left out. A prefix bound inside is
+    // declared where it is, and one that is undeclared around the root needs nothing there.
+    const std::string xml =
+        "<root xmlns:w=\"" + std::string(kW) +
+        "\" xmlns:unused=\"urn:unused\" xmlns:w14=\"urn:w14\" xmlns:wps=\"urn:wps\" xmlns:a=\"urn:a\""
+        " xmlns:mc=\"http://schemas.openxmlformats.org/markup-compatibility/2006\">"
+        "<w:txbxContent><w:p mc:Ignorable=\"w14\"><mc:AlternateContent><mc:Choice Requires=\"wps\"/>"
+        "</mc:AlternateContent><a:x xmlns:a=\"urn:inner\" xmlns:in=\"urn:in\" in:k=\"\"/></w:p>"
+        "</w:txbxContent></root>";
+    Dispatching dispatching;
+    CapturedText captured;
+    ASSERT_EQ(dispatching.Parse(xml, u"txbxContent", &captured), platform::SaxStatus::Complete);
+    ASSERT_TRUE(captured.present);
+    EXPECT_EQ(captured.xml,
+              "<w:txbxContent xmlns:a=\"urn:a\" xmlns:mc=\"http://schemas.openxmlformats.org/"
+              "markup-compatibility/2006\" xmlns:w=\"" +
+                  std::string(kW) +
+                  "\" xmlns:w14=\"urn:w14\" xmlns:wps=\"urn:wps\">"
+                  "<w:p mc:Ignorable=\"w14\"><mc:AlternateContent><mc:Choice Requires=\"wps\">"
+                  "</mc:Choice></mc:AlternateContent><a:x xmlns:a=\"urn:inner\" xmlns:in=\"urn:in\" "
+                  "in:k=\"\"></a:x></w:p></w:txbxContent>");
+}
+
 TEST(Capture, LeavesNothingBehindWhenThePartEndsFirst)
 {
     Dispatching dispatching;

@@ -331,3 +331,49 @@ TEST(SaxReader, CharacterDataThatNoHandlerWantsIsPassedOver)
     EXPECT_EQ(parsed.events, expected);
     EXPECT_EQ(replayed.events, expected);
 }
+
+TEST(SaxReader, FindsTheBindingInScopeAfterDocumentsOfManyDeclarations)
+{
+    // A document that declares more prefixes than the reader keeps its parser for, stopped
+    // while they are all in scope, is followed by documents that must see none of them.
+    std::string many = "<r";
+    for (int i = 0; i < 600; ++i)
+        many += " xmlns:p" + std::to_string(i) + "=\"urn:" + std::to_string(i) + "\"";
+    many += "><a/><b/></r>";
+    SaxReader reader;
+    struct Looking : platform::SaxHandler
+    {
+        const SaxReader* reader = nullptr;
+        std::vector<std::string> found; // at each start: p7's URI and the non-ASCII prefix's, or -
+        bool stopAtSecond = false;
+        int starts = 0;
+        bool StartElement(const SaxName&, const SaxAttributes&) override
+        {
+            std::string line;
+            for (const std::u16string_view prefix :
+                 {std::u16string_view(u"p7"), std::u16string_view(u"\u00FC")}) {
+                std::u16string_view uri;
+                line += (reader->FindNamespace(prefix, uri) ? Narrow(uri) : "-") + ";";
+            }
+            found.push_back(line);
+            return !(stopAtSecond && ++starts == 2);
+        }
+        bool EndElement(const SaxName&) override { return true; }
+        bool Characters(std::u16string_view) override { return true; }
+    };
+    Looking first;
+    first.reader = &reader;
+    first.stopAtSecond = true;
+    EXPECT_EQ(reader.Parse(Bytes(many), first).status, SaxStatus::Stopped);
+    EXPECT_EQ(first.found, (std::vector<std::string>{"urn:7;-;", "urn:7;-;"}));
+
+    for (int round = 0; round < 2; ++round) {
+        Looking next;
+        next.reader = &reader;
+        const SaxResult result = reader.Parse(
+            Bytes("<x:r xmlns:x=\"urn:x\"><y xmlns:\xC3\xBC=\"urn:u\"/><p7:z xmlns:p7=\"urn:again\"/></x:r>"),
+            next);
+        ASSERT_EQ(result.status, SaxStatus::Complete);
+        EXPECT_EQ(next.found, (std::vector<std::string>{"-;-;", "-;urn:u;", "urn:again;-;"}));
+    }
+}

@@ -262,7 +262,7 @@ public:
         log_ = log;
         position_ = 0;
         valuePosition_ = 0;
-        scope_.clear();
+        ForgetScope();
         pendingDeclarations_ = 0;
         open_.clear();
         names_.clear();
@@ -287,13 +287,17 @@ public:
         while (position_ < events.size()) {
             switch (static_cast<Event>(events[position_++])) {
             case Event::BeginNamespace:
-                scope_.push_back(static_cast<std::uint32_t>(Number()));
+                Bind(static_cast<std::uint32_t>(Number()));
                 ++pendingDeclarations_;
                 viewsStale_ = true;
                 break;
             case Event::EndNamespace:
-                if (!scope_.empty())
+                if (!scope_.empty()) {
+                    *scopeEntries_.back() = scopeShadowed_.back();
                     scope_.pop_back();
+                    scopeEntries_.pop_back();
+                    scopeShadowed_.pop_back();
+                }
                 pendingDeclarations_ = std::min(pendingDeclarations_, scope_.size());
                 viewsStale_ = true;
                 break;
@@ -346,17 +350,47 @@ public:
     {
         if (log_ == nullptr)
             return false;
-        for (auto it = scope_.rbegin(); it != scope_.rend(); ++it) {
-            const RecordedBinding& binding = log_->bindings[*it];
-            if (View(log_->bindingChars, binding.prefix) == prefix) {
-                uri = View(log_->bindingChars, binding.uri);
-                return true;
-            }
-        }
-        return false;
+        const auto found = innermost_.find(prefix);
+        if (found == innermost_.end() || found->second == kNone)
+            return false;
+        uri = View(log_->bindingChars, log_->bindings[found->second].uri);
+        return true;
     }
 
 private:
+    // Hashes UTF-16 keys without making a string of a view.
+    struct UnitsHash
+    {
+        using is_transparent = void;
+        std::size_t operator()(std::u16string_view units) const
+        {
+            return std::hash<std::u16string_view>{}(units);
+        }
+    };
+
+    void Bind(std::uint32_t binding)
+    {
+        const std::u16string_view prefix = View(log_->bindingChars, log_->bindings[binding].prefix);
+        auto entry = innermost_.find(prefix);
+        if (entry == innermost_.end())
+            entry = innermost_.emplace(std::u16string(prefix), kNone).first;
+        scope_.push_back(binding);
+        scopeEntries_.push_back(&entry->second);
+        scopeShadowed_.push_back(entry->second);
+        entry->second = binding;
+    }
+
+    // Only the bindings still in scope have an entry to undo: the others were undone as their
+    // elements ended.
+    void ForgetScope()
+    {
+        for (std::uint32_t* entry : scopeEntries_)
+            *entry = kNone;
+        scope_.clear();
+        scopeEntries_.clear();
+        scopeShadowed_.clear();
+    }
+
     std::uint64_t Number()
     {
         const std::vector<std::uint8_t>& events = log_->events;
@@ -413,7 +447,13 @@ private:
     const Log* log_ = nullptr;
     std::size_t position_ = 0;
     std::size_t valuePosition_ = 0;
-    std::vector<std::uint32_t> scope_;    // bindings in scope, outermost first
+    std::vector<std::uint32_t> scope_; // bindings in scope, outermost first
+    // For each prefix that a log declared, its innermost binding in scope (kNone: none), and for
+    // each binding in scope the entry it set and what the entry held before. Entries stay once
+    // made, so that declaring a prefix again allocates nothing.
+    std::unordered_map<std::u16string, std::uint32_t, UnitsHash, std::equal_to<>> innermost_;
+    std::vector<std::uint32_t*> scopeEntries_;
+    std::vector<std::uint32_t> scopeShadowed_;
     std::size_t pendingDeclarations_ = 0; // the last ones, which the next start declares
     std::vector<std::uint32_t> open_;     // names of the open elements
     std::vector<SaxAttribute> attributes_;
@@ -426,6 +466,9 @@ private:
     mutable const char16_t* viewsBase_ = nullptr;
 };
 
+// Beyond this many namespace declarations in one document the parser is made anew.
+constexpr std::size_t kDeclarationsBeforeRenewal = 256;
+
 // Hashes UTF-8 keys without making a string of a view.
 struct BytesHash
 {
@@ -437,6 +480,7 @@ struct BytesHash
 struct BindingLink
 {
     std::uint32_t shadowed = kNone; // the binding of the same prefix that this one hides
+    std::uint32_t* entry = nullptr; // the prefix's entry in Impl::innermost
     std::size_t uriBytes = 0;       // the URI's length in UTF-8
 };
 
@@ -565,7 +609,7 @@ struct SaxReader::Impl
         binding.uri = {chars.Size(), chars.AppendUtf8(uri.data(), uri.size())};
         binding.serial = serial;
         // Both lists keep one entry per binding, also when the second cannot grow.
-        links.push_back({kNone, uri.size()});
+        links.push_back({kNone, nullptr, uri.size()});
         try {
             log->bindings.push_back(binding);
         } catch (...) {
@@ -742,8 +786,10 @@ struct SaxReader::Impl
         if (entry == innermost.end())
             entry = innermost.emplace(std::string(key), kNone).first;
         links[binding].shadowed = entry->second;
+        links[binding].entry = &entry->second;
         entry->second = binding;
         openBindings.push_back(binding);
+        ++declarationsInParse;
         ForgetRecentPrefixes();
         log->Put(Event::BeginNamespace);
         log->PutNumber(binding);
@@ -755,9 +801,9 @@ struct SaxReader::Impl
     {
         if (stopped || openBindings.empty())
             return;
-        const auto entry = innermost.find(std::string_view(prefix != nullptr ? prefix : ""));
-        if (entry != innermost.end())
-            entry->second = links[openBindings.back()].shadowed;
+        static_cast<void>(prefix);
+        const BindingLink& link = links[openBindings.back()];
+        *link.entry = link.shadowed;
         openBindings.pop_back();
         ForgetRecentPrefixes();
         log->Put(Event::EndNamespace);
@@ -771,7 +817,20 @@ struct SaxReader::Impl
 
     void Prepare(SaxHandler* target, Log& into)
     {
-        XML_ParserReset(parser, nullptr);
+        ForgetBindings();
+        // The parser keeps every prefix that a document declared in tables that a reset clears
+        // entry by entry, however large they grew: after a document of many declarations a new
+        // parser costs less than resetting the old one for every document that follows.
+        if (declarationsInParse > kDeclarationsBeforeRenewal) {
+            XML_Parser renewed = XML_ParserCreateNS(nullptr, kNamespaceSeparator);
+            if (renewed == nullptr)
+                throw std::bad_alloc();
+            XML_ParserFree(parser);
+            parser = renewed;
+        } else {
+            XML_ParserReset(parser, nullptr);
+        }
+        declarationsInParse = 0;
         XML_SetUserData(parser, this);
         XML_SetReturnNSTriplet(parser, 1);
         XML_SetParamEntityParsing(parser, XML_PARAM_ENTITY_PARSING_NEVER);
@@ -810,7 +869,6 @@ struct SaxReader::Impl
         links.clear();
         openBindings.clear();
         undeclared.clear();
-        ForgetBindings();
         keys.clear();
         keyBytes.clear();
         std::fill(slots.begin(), slots.end(), 0);
@@ -818,10 +876,13 @@ struct SaxReader::Impl
         playing = handler != nullptr;
     }
 
+    // Only the bindings still in scope have an entry to clear: the others were undone as their
+    // elements ended.
     void ForgetBindings()
     {
-        for (auto& entry : innermost)
-            entry.second = kNone;
+        for (const std::uint32_t binding : openBindings)
+            *links[binding].entry = kNone;
+        openBindings.clear();
         ForgetRecentPrefixes();
     }
 
@@ -862,7 +923,6 @@ struct SaxReader::Impl
         playing = false;
         player.End();
         text.clear();
-        openBindings.clear();
         ForgetBindings();
         if (failure) {
             std::exception_ptr raised = std::exchange(failure, nullptr);
@@ -890,7 +950,8 @@ struct SaxReader::Impl
         return true;
     }
 
-    std::uint64_t nextSerial = 1; // never reused in the reader's life
+    std::uint64_t nextSerial = 1;        // never reused in the reader's life
+    std::size_t declarationsInParse = 0; // namespace declarations the current document made
 };
 
 SaxReader::SaxReader() : impl_(std::make_unique<Impl>()) {}
