@@ -326,7 +326,8 @@ public:
     // stream's blocks, the current section's header or footer slot, or the current text box.
     void FinishStory(bool final);
     // Reads one header or footer part into the current section's slot.
-    void ReadHeaderFooterPart(SectionSlot slot, const std::u16string& name);
+    // False when the part is missing or its root is not the slot's: no handler ran.
+    bool ReadHeaderFooterPart(SectionSlot slot, const std::u16string& name);
     // PushHandler(root) and ParsePart, then ResetTextState however the parse ended.
     void ParseWithRoot(const Part& part, ElementHandler root);
     void ParseWithRoot(std::span<const std::uint8_t> xml, ElementHandler root);

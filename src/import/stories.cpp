@@ -274,6 +274,8 @@ void CFImport::ReadHeadersFooters()
     stories_.kind = StoryKind::HeaderFooter;
     for (FirstIndexMap& holders : stories_.partHolders)
         holders.clear();
+    for (auto& names : stories_.partsWithoutStory)
+        names.clear();
     for (std::size_t index = 0; index < sections_.records.size(); ++index) {
         SectionRecord& section = sections_.records[index];
         // Without a title page the first-page header and footer are not shown.
@@ -303,7 +305,15 @@ void CFImport::ReadHeadersFooters()
                 holder->second = index;
                 continue;
             }
-            ReadHeaderFooterPart(info.slot, name);
+            auto& withoutStory = stories_.partsWithoutStory[static_cast<int>(info.slot)];
+            if (withoutStory.contains(name)) {
+                ResetSection(); // as the read would have
+                continue;
+            }
+            if (!ReadHeaderFooterPart(info.slot, name)) {
+                withoutStory.insert(name);
+                continue;
+            }
             SectionRecord& current = sections_.records[index];
             std::vector<TextBlockRecord>& blocks = current.SubStream(info.slot);
             if (blocks.empty())
@@ -317,7 +327,7 @@ void CFImport::ReadHeadersFooters()
     }
 }
 
-void CFImport::ReadHeaderFooterPart(SectionSlot slot, const std::u16string& name)
+bool CFImport::ReadHeaderFooterPart(SectionSlot slot, const std::u16string& name)
 {
     ResetSection();
     // The header's own relationships become current; nothing after the headers needs the main
@@ -325,7 +335,7 @@ void CFImport::ReadHeaderFooterPart(SectionSlot slot, const std::u16string& name
     ReadPartRelationships(name);
     Part part;
     if (!archive_.GetPart(name, part))
-        return;
+        return false;
     stories_.slot = slot;
     prescan_.Clear();
     SetPhase(ImportPhase::Prepass);
@@ -333,12 +343,14 @@ void CFImport::ReadHeaderFooterPart(SectionSlot slot, const std::u16string& name
     RecordPart(part, recording);
     const bool mainPart = IsMainPart(part);
     ReplayWithRoot(recording, &CFImport::OnHeaderFooterRoot, mainPart);
+    // Without its root no handler ran: reading the part again would give nothing again.
     if (!parse_.rootAccepted)
-        return;
+        return false;
     SetPhase(ImportPhase::MainPass);
     ReplayWithRoot(recording, &CFImport::OnHeaderFooterRoot, mainPart);
     if (Story().Length() != 0)
         FinishStory(false);
+    return true;
 }
 
 void CFImport::OnHeaderFooterRoot()

@@ -204,6 +204,29 @@ TEST(Stories, SectionsShareAHeaderThatIsReadOnce)
     EXPECT_EQ(doc.sections[1].header.inheritFrom[static_cast<int>(SectionStory::Footer)], 0);
 }
 
+TEST(Stories, APartThatGivesNoStoryInASlotIsPassedOverThereOnly)
+{
+    // A footer named as the header of every section gives no header; named as the footer of
+    // the third section it gives that section's footer. An inheriting section refers to none.
+    DocxBuilder docx;
+    const std::string footer = docx.AddFooter(TextParagraph("foot"));
+    const std::string asHeader = Reference("headerReference", "default", footer);
+    docx.Body(TextParagraph("1") + "<w:p><w:pPr><w:sectPr>" + asHeader + "</w:sectPr></w:pPr></w:p>" +
+              TextParagraph("2") + "<w:p><w:pPr><w:sectPr/></w:pPr></w:p>" + TextParagraph("3") +
+              "<w:sectPr>" + asHeader + Reference("footerReference", "default", footer) + "</w:sectPr>");
+    ImportedDocument doc(docx);
+    ASSERT_EQ(doc.sections.size(), 3u);
+    const int header = static_cast<int>(SectionStory::Header);
+    for (std::size_t i = 0; i < 3; ++i) {
+        SCOPED_TRACE(i);
+        EXPECT_EQ(doc.sections[i].blocks[header].size(), 0u);
+        EXPECT_EQ(doc.sections[i].header.inheritFrom[header], 0);
+        EXPECT_EQ(doc.sections[i].header.contentKinds & 0x1, 0);
+    }
+    EXPECT_EQ(StoryText(doc, 2, SectionStory::Footer), u"foot" + kEnd);
+    EXPECT_EQ(doc.sections[2].header.contentKinds & 0xF, 0x4);
+}
+
 TEST(Stories, AltChunkIsNotImported)
 {
     DocxBuilder docx;
