@@ -462,7 +462,6 @@ public:
     void FinishDrawingObject();
     // 1-based index of the first object (or embedded-object entry) with this id; 0 for none.
     std::uint32_t DrawingObjectIndex(std::u16string_view id) const;
-    std::uint32_t OleEntryIndex(std::u16string_view id) const;
     // The part's content type: its Override, else the Default of its extension; kNoId for none.
     ContentTypeIndex PartContentTypeIndex(std::u16string_view partName);
     // Empties the objects, the current story's items and anchors, the text-box blocks and the

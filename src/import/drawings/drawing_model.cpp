@@ -42,10 +42,19 @@ const DrawingObject* FindDrawingObjectById(const DrawingObject* first, const Dra
     return std::find_if(first, last, [id](const DrawingObject& object) { return object.id == id; });
 }
 
-const OleObjectEntry* FindOleEntryByShapeId(const OleObjectEntry* first, const OleObjectEntry* last,
-                                            std::u16string_view id)
+std::size_t ContainerIdIndex::Find(const std::vector<DrawingObject>& objects, std::u16string_view id)
 {
-    return std::find_if(first, last, [id](const OleObjectEntry& entry) { return entry.shapeId == id; });
+    // Cut back below what was indexed (the container ended without a new one starting): the
+    // index starts again from the same place.
+    if (scanned_ > objects.size())
+        Restart(start_);
+    for (; scanned_ < objects.size(); ++scanned_) {
+        const std::u16string& key = objects[scanned_].id;
+        if (!key.empty())
+            first_.try_emplace(key, scanned_);
+    }
+    const auto found = first_.find(id);
+    return found == first_.end() ? kNone : found->second;
 }
 
 // ---- Beginning and ending an object ----
@@ -106,14 +115,6 @@ std::uint32_t CFImport::DrawingObjectIndex(std::u16string_view id) const
     const DrawingObject* last = first + drawings_.objects.size();
     const DrawingObject* found = FindDrawingObjectById(first, last, id);
     return found == last ? 0 : static_cast<std::uint32_t>(found - first) + 1;
-}
-
-std::uint32_t CFImport::OleEntryIndex(std::u16string_view id) const
-{
-    if (id.empty())
-        return 0;
-    const auto found = drawings_.oleEntryById.find(id);
-    return found == drawings_.oleEntryById.end() ? 0 : static_cast<std::uint32_t>(found->second) + 1;
 }
 
 ContentTypeIndex CFImport::PartContentTypeIndex(std::u16string_view partName)

@@ -165,6 +165,29 @@ struct DrawingObject
 const DrawingObject* FindDrawingObjectById(const DrawingObject* first, const DrawingObject* last,
                                            std::u16string_view id);
 
+// The first drawing object with an id among those that the open VML container made, found
+// through an index that takes in the objects added since it was last asked, and starts again with
+// every container. While a container is open its objects are only added to, and whenever an
+// object is looked for, those before it are complete: their ids are final.
+class ContainerIdIndex
+{
+public:
+    static constexpr std::size_t kNone = static_cast<std::size_t>(-1);
+
+    void Restart(std::size_t start)
+    {
+        FirstIndexMap().swap(first_);
+        start_ = scanned_ = start;
+    }
+    // The 0-based position of the first object from the container's start with that id, or kNone.
+    std::size_t Find(const std::vector<DrawingObject>& objects, std::u16string_view id);
+
+private:
+    FirstIndexMap first_;
+    std::size_t start_ = 0;
+    std::size_t scanned_ = 0;
+};
+
 // ---- Embedded objects ----
 
 enum class OleEntryType : std::int32_t
@@ -190,9 +213,6 @@ struct OleObjectEntry
     RelationshipType relationship = kNoId<RelationshipType>;
     std::u16string partName; // the compound file's part
 };
-
-const OleObjectEntry* FindOleEntryByShapeId(const OleObjectEntry* first, const OleObjectEntry* last,
-                                            std::u16string_view id);
 
 // ---- Picture and object items ----
 
@@ -330,8 +350,11 @@ struct DrawingList
     bool positionVertical = false;
     bool positionIsOffset = false;
 
-    // First entries by id of the two lists that are never cut back.
+    // By shape id, the first OLE entry that the latest container to make one with that id made.
     FirstIndexMap oleEntryById;
+    // The open container's drawing objects by id, the first of each.
+    ContainerIdIndex objectById;
+    // First entries by id of the shape types, which are never cut back.
     FirstIndexMap shapeTypeById;
     // Shape types that hold an item, in the order of their items, so that cutting the item list
     // back clears the indexes it leaves dangling.

@@ -420,6 +420,7 @@ void CFImport::BeginVmlContainer()
     d.container.items = d.anchoredItems.size();
     d.container.textBoxBlocks = d.textBoxBlocks.size();
     d.container.oleEntries = d.oleEntries.size();
+    d.objectById.Restart(d.objects.size());
     PushHandler(&CFImport::OnVmlChild, &CFImport::EndVmlContainer);
 }
 
@@ -473,11 +474,11 @@ std::uint32_t CFImport::ContainerOleEntryIndex(std::u16string_view id) const
     if (id.empty())
         return 0;
     const DrawingList& d = drawings_;
-    const OleObjectEntry* base = d.oleEntries.data();
-    const OleObjectEntry* first = base + std::min(d.container.oleEntries, d.oleEntries.size());
-    const OleObjectEntry* last = base + d.oleEntries.size();
-    const OleObjectEntry* found = FindOleEntryByShapeId(first, last, id);
-    return found == last ? 0 : static_cast<std::uint32_t>(found - base) + 1;
+    const auto found = d.oleEntryById.find(id);
+    if (found == d.oleEntryById.end() || found->second < d.container.oleEntries ||
+        found->second >= d.oleEntries.size())
+        return 0;
+    return static_cast<std::uint32_t>(found->second) + 1;
 }
 
 void CFImport::EndVmlContainer()
@@ -891,16 +892,16 @@ void CFImport::OnOleObject()
     d.oleEntries.push_back(std::move(entry));
     const std::size_t entryIndex = d.oleEntries.size() - 1;
     const OleObjectEntry& added = d.oleEntries.back();
-    d.oleEntryById.try_emplace(added.shapeId, entryIndex);
+    // An entry of an earlier container gives way: shape ids start again in every part.
+    const auto [byId, inserted] = d.oleEntryById.try_emplace(added.shapeId, entryIndex);
+    if (!inserted && byId->second < d.container.oleEntries)
+        byId->second = entryIndex;
 
     // The shape of the same container that shows the object, when it came first.
-    const DrawingObject* base = d.objects.data();
-    const DrawingObject* first = base + std::min(d.container.objects, d.objects.size());
-    const DrawingObject* last = base + d.objects.size();
-    const DrawingObject* shape = FindDrawingObjectById(first, last, added.shapeId);
-    if (shape == last)
+    const std::size_t shape = d.objectById.Find(d.objects, added.shapeId);
+    if (shape == ContainerIdIndex::kNone)
         return;
-    if (ImportObjectItem* item = d.Item(shape->item); item != nullptr && item->oleEntry == 0)
+    if (ImportObjectItem* item = d.Item(d.objects[shape].item); item != nullptr && item->oleEntry == 0)
         item->oleEntry = static_cast<std::uint32_t>(entryIndex) + 1;
 }
 

@@ -276,6 +276,28 @@ TEST(Vml, EmbeddedObjectsBindTheEntryOfTheirOwnContainer)
     EXPECT_TRUE(run.Anchors().empty());
 }
 
+TEST(Vml, EmbeddedObjectBindsTheFirstEntryOfItsIdInItsContainerEitherWay)
+{
+    auto entry = [](const std::string& rel) {
+        return "<o:OLEObject Type=\"Embed\" ProgID=\"Package\" ShapeID=\"s1\" DrawAspect=\"Content\" "
+               "r:id=\"" +
+               rel + "\"/>";
+    };
+    const std::string shape1 = Shape("id=\"s1\" style=\"width:1in;height:.5in\"", kImage1);
+    const std::string shape2 = Shape("id=\"s1\" style=\"width:1in;height:.5in\"", kImage2);
+    DrawingRun run(ObjectDocx());
+    // Entries before their shape, then a shape before its entries, all of one id: each shape
+    // takes the first entry of its own container.
+    run.Run("<w:object>" + entry("rIdOle2") + entry("rIdOle1") + shape1 + "</w:object><w:object>" + shape2 +
+            entry("rIdOle1") + entry("rIdOle2") + "</w:object>");
+    ASSERT_EQ(run->Drawings().oleEntries.size(), 4u);
+    ASSERT_EQ(run.InlineCount(), 2u);
+    EXPECT_EQ(run.Inline(0).oleEntry, 1u);
+    EXPECT_EQ(run.Inline(0).partName, u"/word/media/image1.png");
+    EXPECT_EQ(run.Inline(1).oleEntry, 3u);
+    EXPECT_EQ(run.Inline(1).partName, u"/word/media/image2.png");
+}
+
 TEST(Vml, EmbeddedObjectWithoutPreviewKeepsItsPlace)
 {
     {
