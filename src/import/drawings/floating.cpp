@@ -142,26 +142,47 @@ bool HasTextBox(const DrawingObject& object)
     return object.textBoxBlockCount != 0;
 }
 
-// The members of a group: the objects after it one level deeper, up to the first one that is
-// not nested in it. f(index) for each direct member, 0-based.
-template <typename F> void ForEachMember(std::vector<DrawingObject>& objects, std::size_t group, F&& f)
+// Walks a group's members and, inside every member group that `visit` enters, that group's
+// members, in list order: the order of a walk that descends into each group as it meets it. The
+// list holds every group's members right after it, one level deeper, so one pass over the group's
+// range does it, without recursion however deep the groups nest. visit(index, parent) is called
+// for each member reached (0-based, with its group) and returns whether to enter it.
+template <typename Visit>
+void WalkGroup(std::vector<DrawingObject>& objects, std::size_t group, Visit&& visit)
 {
     const std::uint32_t level = objects[group].level;
+    std::vector<std::size_t> entered{group}; // innermost last, one level apart
     for (std::size_t i = group + 1; i < objects.size() && objects[i].level > level; ++i) {
-        if (objects[i].level == level + 1)
-            f(i);
+        const std::uint32_t memberLevel = objects[i].level;
+        while (objects[entered.back()].level >= memberLevel)
+            entered.pop_back();
+        // Inside a member that was not entered: passed over with it.
+        if (objects[entered.back()].level + 1 != memberLevel)
+            continue;
+        if (visit(i, entered.back()))
+            entered.push_back(i);
     }
+}
+
+// The shift from a group's coordinates to where its members stand.
+std::int64_t OffsetX(const DrawingObject& group)
+{
+    return std::int64_t{group.absoluteX} - group.groupLeft;
+}
+
+std::int64_t OffsetY(const DrawingObject& group)
+{
+    return std::int64_t{group.absoluteY} - group.groupTop;
 }
 
 // Moves a group's members down with it.
 void OffsetGroupChildren(std::vector<DrawingObject>& objects, std::size_t group, std::int64_t delta)
 {
-    ForEachMember(objects, group, [&](std::size_t i) {
+    WalkGroup(objects, group, [&](std::size_t i, std::size_t) {
         if (objects[i].IsIgnored())
-            return;
+            return false;
         objects[i].absoluteY = Clamp32(std::int64_t{objects[i].absoluteY} + delta);
-        if (objects[i].IsGroup())
-            OffsetGroupChildren(objects, i, delta);
+        return objects[i].IsGroup();
     });
 }
 
@@ -186,18 +207,16 @@ struct Rect
 void ComputeGroupBounds(std::vector<DrawingObject>& objects, std::size_t group, std::uint32_t& content,
                         Rect& bounds)
 {
-    const std::int64_t dx = std::int64_t{objects[group].absoluteX} - objects[group].groupLeft;
-    const std::int64_t dy = std::int64_t{objects[group].absoluteY} - objects[group].groupTop;
-    ForEachMember(objects, group, [&](std::size_t i) {
+    WalkGroup(objects, group, [&](std::size_t i, std::size_t parent) {
+        const std::int64_t dx = OffsetX(objects[parent]);
+        const std::int64_t dy = OffsetY(objects[parent]);
         DrawingObject& member = objects[i];
         if (member.IsIgnored())
-            return;
+            return false;
         member.distLeft = member.distTop = member.distRight = member.distBottom = 0;
         member.absoluteX = Clamp32(member.left + dx);
         member.absoluteY = Clamp32(member.top + dy);
-        if (member.IsGroup()) {
-            ComputeGroupBounds(objects, i, content, bounds);
-        } else {
+        if (!member.IsGroup()) {
             if (member.Has(DrawingFlag::Stroked) && HasTextBox(member)) {
                 GrowByStroke(member);
                 member.absoluteX = Clamp32(member.left + dx);
@@ -206,11 +225,11 @@ void ComputeGroupBounds(std::vector<DrawingObject>& objects, std::size_t group, 
             if (content == 0 && (HasTextBox(member) || member.item != 0))
                 content = static_cast<std::uint32_t>(i + 1);
         }
-        // Members are reached by index again: the recursion does not move them.
-        DrawingObject& placed = objects[i];
-        bounds.Include(placed.absoluteX, placed.absoluteY);
-        bounds.Include(std::int64_t{placed.absoluteX} + placed.right - placed.left,
-                       std::int64_t{placed.absoluteY} + placed.bottom - placed.top);
+        // A member group's own members do not move it: its extent counts as it is now.
+        bounds.Include(member.absoluteX, member.absoluteY);
+        bounds.Include(std::int64_t{member.absoluteX} + member.right - member.left,
+                       std::int64_t{member.absoluteY} + member.bottom - member.top);
+        return member.IsGroup();
     });
 }
 
@@ -584,29 +603,25 @@ void CFImport::ComputeAnchorPositions(TextBlockRecord& record, const CFTextBlock
 std::uint32_t CFImport::LayoutGroup(std::uint32_t groupIndex)
 {
     auto& objects = drawings_.objects;
-    const std::size_t group = groupIndex - 1;
-    const std::int64_t dx = std::int64_t{objects[group].absoluteX} - objects[group].groupLeft;
-    const std::int64_t dy = std::int64_t{objects[group].absoluteY} - objects[group].groupTop;
-    std::vector<std::size_t> members;
-    ForEachMember(objects, group, [&](std::size_t i) {
-        if (!objects[i].IsIgnored())
-            members.push_back(i);
-    });
     std::uint32_t written = 0;
-    for (std::size_t i : members) {
+    WalkGroup(objects, groupIndex - 1, [&](std::size_t i, std::size_t parent) {
+        if (objects[i].IsIgnored())
+            return false;
         DrawingObject& member = objects[i];
-        member.sectionIndex = objects[group].sectionIndex;
-        member.anchorPosition = objects[group].anchorPosition;
-        member.absoluteX = Clamp32(member.left + dx);
-        member.absoluteY = Clamp32(member.top + dy);
-        const auto memberIndex = static_cast<std::uint32_t>(i + 1);
+        const DrawingObject& group = objects[parent];
+        member.sectionIndex = group.sectionIndex;
+        member.anchorPosition = group.anchorPosition;
+        member.absoluteX = Clamp32(member.left + OffsetX(group));
+        member.absoluteY = Clamp32(member.top + OffsetY(group));
         if (member.IsGroup())
-            written += LayoutGroup(memberIndex);
-        else if (HasTextBox(member))
+            return true;
+        const auto memberIndex = static_cast<std::uint32_t>(i + 1);
+        if (HasTextBox(member))
             written += WriteTextBoxObject(memberIndex) ? 1 : 0;
         else if (member.item != 0)
             written += WritePictureObject(memberIndex) ? 1 : 0;
-    }
+        return false;
+    });
     return written;
 }
 

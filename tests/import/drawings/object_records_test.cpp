@@ -10,7 +10,10 @@
 
 #include <gtest/gtest.h>
 
+#include <pthread.h>
+
 #include <cstring>
+#include <exception>
 #include <string>
 #include <vector>
 
@@ -336,6 +339,64 @@ TEST(FloatingObjects, AGroupIsWrittenAsItsMembers)
     }
     // The first member takes the group's wrapping: its left distance is the group's 180.
     EXPECT_EQ(places, (std::vector<std::pair<std::int32_t, std::int32_t>>{{1440 - 180, 720}, {2880, 1440}}));
+}
+
+// Runs `body` on a thread of 1 MiB of stack, the size of a Windows thread's: the host calls the
+// filter on a thread of its own.
+template <typename Body> void OnSmallStack(Body body)
+{
+    struct Call
+    {
+        Body* body;
+        std::exception_ptr failure;
+    } call{&body, nullptr};
+    pthread_attr_t attributes;
+    ASSERT_EQ(pthread_attr_init(&attributes), 0);
+    ASSERT_EQ(pthread_attr_setstacksize(&attributes, std::size_t{1} << 20), 0);
+    pthread_t thread;
+    const auto run = [](void* argument) -> void* {
+        auto& c = *static_cast<Call*>(argument);
+        try {
+            (*c.body)();
+        } catch (...) {
+            c.failure = std::current_exception();
+        }
+        return nullptr;
+    };
+    ASSERT_EQ(pthread_create(&thread, &attributes, run, &call), 0);
+    pthread_join(thread, nullptr);
+    pthread_attr_destroy(&attributes);
+    if (call.failure)
+        std::rethrow_exception(call.failure);
+}
+
+TEST(FloatingObjects, GroupsNestedDeeplyArePlacedOnASmallStack)
+{
+    // Groups in one another, each in twips at the place of its parent, around one picture: the
+    // picture stands where the outermost group does, however deep they nest.
+    const std::string group = "<v:group style=\"position:absolute;left:0;top:0;width:1440;height:720\" "
+                              "coordorigin=\"0,0\" coordsize=\"1440,720\">";
+    for (const int depth : {1, 3, 20000}) {
+        SCOPED_TRACE(depth);
+        std::string inner;
+        for (int level = 1; level < depth; ++level)
+            inner += group;
+        inner += "<v:shape style=\"position:absolute;left:0;top:0;width:1440;height:720\">"
+                 "<v:imagedata r:id=\"rIdImg\"/></v:shape>";
+        for (int level = 1; level < depth; ++level)
+            inner += "</v:group>";
+        const std::string body = "<w:p><w:r><w:pict><v:group style=\"position:absolute;margin-left:72pt;"
+                                 "margin-top:36pt;width:72pt;height:36pt\" coordorigin=\"0,0\" "
+                                 "coordsize=\"1440,720\">" +
+                                 inner + "<w10:wrap type=\"square\"/></v:group></w:pict></w:r></w:p>";
+        std::vector<std::pair<std::int32_t, std::int32_t>> places;
+        OnSmallStack([&] {
+            const ImportedBlock imported(PictureDocx(body));
+            for (const ObjectRecord* record : imported.RecordHeads())
+                places.emplace_back(record->x, record->y);
+        });
+        EXPECT_EQ(places, (std::vector<std::pair<std::int32_t, std::int32_t>>{{1440 - 180, 720}}));
+    }
 }
 
 // ---- Embedded objects ----
