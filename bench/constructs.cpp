@@ -332,7 +332,7 @@ std::vector<ZipEntry> StyleTabsTimesParagraphs(std::size_t n)
 {
     std::string tabs;
     for (std::size_t i = 0; i < 2 * n; ++i)
-        tabs += "<w:tab w:val=\"left\" w:pos=\"" + std::to_string(i % 31680) + "\"/>";
+        tabs += "<w:tab w:val=\"left\" w:pos=\"" + std::to_string(i + 1) + "\"/>";
     const Part styles{"styles.xml", "styles", "styles",
                       Root("styles") +
                           "<w:style w:type=\"paragraph\" w:styleId=\"Tabbed\"><w:name w:val=\"Tabbed\"/>"

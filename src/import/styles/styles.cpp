@@ -185,6 +185,8 @@ void CFImport::OnDefaultPropsChild()
 void CFImport::EndParaDefaults()
 {
     text_.defaultPara = text_.para;
+    // Every paragraph and style starts from these: they share the stops.
+    text_.defaultPara.tabs.Freeze();
 }
 
 void CFImport::EndRunDefaults()
@@ -435,6 +437,8 @@ void CFImport::ResolveStyles()
         StyleRecord& style = records[index - 1];
         if (style.type != StyleRecordType::Character) {
             style.paraProps.Merge(style.pPrTokens);
+            // Every paragraph of the style copies its properties: they share the stops.
+            style.paraProps.tabs.Freeze();
             // The host has no paragraph shading: a style's runs carry it unless they have their own.
             if ((style.propertyMask & static_cast<std::uint32_t>(StyleProperty::Background)) == 0)
                 style.charProps.shading = style.paraProps.shading;

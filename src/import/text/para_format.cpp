@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <cstdlib>
+#include <limits>
 #include <utility>
 
 namespace {
@@ -217,15 +218,20 @@ void CFImport::BuildTabStops(std::int64_t left, std::int64_t right, std::int64_t
     // The paragraph's own stops. In a header or footer a stop at or beyond the right margin
     // would fall off the page: the first one is drawn back inside it.
     const std::int64_t edge = std::int64_t{text_.textWidth} - right;
-    bool clip = stories_.kind == StoryKind::HeaderFooter && !para.tabs.empty() && text_.textWidth > 0;
+    bool clip = stories_.kind == StoryKind::HeaderFooter && !para.tabs.Empty() && text_.textWidth > 0;
     const bool marginStops = !para.Has(ParaPropFlag::InTable) && !text_.styleTransfer;
-    for (const TabEntry& tab : para.tabs) {
+    // A list paragraph with an indent takes no stop before it; however many stops there are,
+    // no more than the list holds are looked at.
+    const bool fromIndent = listParagraph && left != 0;
+    const auto from = static_cast<std::int32_t>(
+        std::clamp<std::int64_t>(fromIndent ? left : 1, 1, std::numeric_limits<std::int32_t>::max()));
+    para.tabs.ForEachFrom(from, [&](const TabEntry& tab) {
         if (list.Full())
-            break;
+            return false;
         std::uint8_t kind = HostTabKind(tab.kind);
         std::int64_t position = tab.position;
-        if (kind == 0 || position <= 0 || (listParagraph && left != 0 && position < left))
-            continue;
+        if (kind == 0 || position <= 0 || (fromIndent && position < left))
+            return true;
         if (clip && (left == 0 || position > left) && position >= edge) {
             position = edge - 1;
             clip = false;
@@ -233,7 +239,8 @@ void CFImport::BuildTabStops(std::int64_t left, std::int64_t right, std::int64_t
         if (tab.kind == TabStopType::right && marginStops && std::abs(position - edge) <= kRightMarginSlack)
             kind = kRightMarginTab;
         list.Add(kind, position);
-    }
+        return true;
+    });
 
     if (text_.styleTransfer) {
         list.FillFrom(list.count);

@@ -6,8 +6,8 @@
 
 void ParaProps::Reset()
 {
-    std::vector<TabEntry> keep = std::move(tabs);
-    keep.clear();
+    TabStops keep = std::move(tabs);
+    keep.Clear();
     *this = ParaProps();
     tabs = std::move(keep);
 }

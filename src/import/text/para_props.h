@@ -5,7 +5,9 @@
 
 #include "import/text/value_readers.h"
 
+#include <algorithm>
 #include <cstdint>
+#include <memory>
 #include <span>
 #include <string_view>
 #include <vector>
@@ -29,6 +31,56 @@ struct TabEntry
     std::int32_t position = 0; // twips
 };
 
+// A paragraph's tab stops, in order of position. Stops copied from a template (a style, the
+// document defaults) are shared with it once it is frozen, and the changes made since are kept
+// beside them: copying a template costs nothing, however many stops it has.
+class TabStops
+{
+public:
+    // A change that costs no move of other stops, made at once; false when it is not one.
+    bool SetAtOnce(TabStopType kind, std::int32_t position);
+    // Changes sorted by position, one per position, each the last word there (kind clear: none).
+    void SetSorted(std::span<const TabEntry> changes);
+    // The stops become shared, so that copies made from now on share them.
+    void Freeze();
+    // No stops; the storage of the changes is kept.
+    void Clear();
+    bool Empty() const;
+    // Visits the stops at `from` and after in order until `visit` returns false.
+    template <typename Visit> void ForEachFrom(std::int32_t from, Visit&& visit) const;
+    std::vector<TabEntry> List() const;
+    std::size_t OwnCount() const { return own_.size(); }
+
+private:
+    bool SharedHas(std::int32_t position) const;
+
+    std::shared_ptr<const std::vector<TabEntry>> shared_;
+    std::vector<TabEntry> own_; // sorted; kind clear: a shared stop that is gone
+};
+
+template <typename Visit> void TabStops::ForEachFrom(std::int32_t from, Visit&& visit) const
+{
+    const auto before = [](const TabEntry& tab, std::int32_t p) { return tab.position < p; };
+    static const std::vector<TabEntry> kNone;
+    const std::vector<TabEntry>& shared = shared_ ? *shared_ : kNone;
+    auto a = std::lower_bound(shared.begin(), shared.end(), from, before);
+    auto b = std::lower_bound(own_.begin(), own_.end(), from, before);
+    while (a != shared.end() || b != own_.end()) {
+        const TabEntry* next = nullptr;
+        if (b == own_.end() || (a != shared.end() && a->position < b->position)) {
+            next = &*a++;
+        } else {
+            if (a != shared.end() && a->position == b->position)
+                ++a; // replaced or cleared
+            next = &*b++;
+            if (next->kind == TabStopType::clear)
+                continue;
+        }
+        if (!visit(*next))
+            return;
+    }
+}
+
 // Tab-stop changes gathered so that many of them cost n log n instead of n squared: a change
 // that can be made at once (at the end of the list, or replacing a stop) is made at once; the
 // others wait and are placed together by Flush. The result is that of applying each change in
@@ -37,9 +89,9 @@ class TabStopBatch
 {
 public:
     // One change as MergeTab takes it; positions below 1, `bar` and unknown kinds are ignored.
-    void Merge(std::vector<TabEntry>& tabs, std::int32_t kind, std::int32_t position);
+    void Merge(TabStops& tabs, std::int32_t kind, std::int32_t position);
     // Applies the waiting changes; for one position the last change decides.
-    void Flush(std::vector<TabEntry>& tabs);
+    void Flush(TabStops& tabs);
     void Clear() { pending_.clear(); }
     bool Empty() const { return pending_.empty(); }
 
@@ -51,7 +103,7 @@ private:
         TabStopType kind;
     };
     std::vector<Pending> pending_;
-    std::vector<TabEntry> merged_;
+    std::vector<TabEntry> changes_;
 };
 
 struct ParaProps
@@ -71,13 +123,13 @@ struct ParaProps
     std::int32_t afterLines = 0;
     std::int32_t line = 240; // 240ths of a line for auto, else twips
     LineRule lineRule = LineRule::auto_;
-    std::vector<TabEntry> tabs; // sorted by position
+    TabStops tabs;
     FrameAnchor frameAnchor = FrameAnchor::margin;
     std::int32_t frameX = 0;
     FrameXAlign frameXAlign = FrameXAlign::center;
     std::uint32_t flags = static_cast<std::uint32_t>(ParaPropFlag::WidowControl);
 
-    // Keeps the tab array's storage, so that resetting allocates nothing.
+    // Keeps the tab stops' storage, so that resetting allocates nothing.
     void Reset();
     // Applies a property stream.
     void Merge(std::span<const std::int32_t> stream);

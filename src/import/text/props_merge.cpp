@@ -9,6 +9,7 @@
 #include <algorithm>
 #include <climits>
 #include <cstdint>
+#include <limits>
 #include <span>
 #include <utility>
 
@@ -406,77 +407,116 @@ bool IsMergedTabKind(std::int32_t kind, std::int32_t position)
 
 void ParaProps::MergeTab(std::int32_t kind, std::int32_t position)
 {
-    if (!IsMergedTabKind(kind, position))
-        return;
-    const auto type = static_cast<TabStopType>(kind);
-    const auto at = std::lower_bound(tabs.begin(), tabs.end(), position,
-                                     [](const TabEntry& tab, std::int32_t p) { return tab.position < p; });
-    const bool same = at != tabs.end() && at->position == position;
-    if (type == TabStopType::clear) {
-        if (same)
-            tabs.erase(at);
-        return;
-    }
-    if (same)
-        at->kind = type;
-    else
-        tabs.insert(at, TabEntry{type, position});
+    TabStopBatch one;
+    one.Merge(tabs, kind, position);
+    one.Flush(tabs);
 }
 
-void TabStopBatch::Merge(std::vector<TabEntry>& tabs, std::int32_t kind, std::int32_t position)
+bool TabStops::SharedHas(std::int32_t position) const
+{
+    if (!shared_)
+        return false;
+    const auto at = std::lower_bound(shared_->begin(), shared_->end(), position,
+                                     [](const TabEntry& tab, std::int32_t p) { return tab.position < p; });
+    return at != shared_->end() && at->position == position;
+}
+
+bool TabStops::SetAtOnce(TabStopType kind, std::int32_t position)
+{
+    // A clear needs an entry only to hide a shared stop.
+    const bool clear = kind == TabStopType::clear;
+    if (own_.empty() || own_.back().position < position) {
+        if (!clear || SharedHas(position))
+            own_.push_back(TabEntry{kind, position});
+        return true;
+    }
+    const auto at = std::lower_bound(own_.begin(), own_.end(), position,
+                                     [](const TabEntry& tab, std::int32_t p) { return tab.position < p; });
+    if (at->position != position)
+        return clear && !SharedHas(position); // clearing nothing
+    if (!clear || SharedHas(position)) {
+        at->kind = kind;
+        return true;
+    }
+    if (at + 1 == own_.end()) {
+        own_.pop_back();
+        return true;
+    }
+    return false;
+}
+
+void TabStops::SetSorted(std::span<const TabEntry> changes)
+{
+    std::vector<TabEntry> merged;
+    merged.reserve(own_.size() + changes.size());
+    auto old = own_.begin();
+    for (const TabEntry& change : changes) {
+        while (old != own_.end() && old->position < change.position)
+            merged.push_back(*old++);
+        if (old != own_.end() && old->position == change.position)
+            ++old;
+        if (change.kind != TabStopType::clear || SharedHas(change.position))
+            merged.push_back(change);
+    }
+    merged.insert(merged.end(), old, own_.end());
+    own_.swap(merged);
+}
+
+void TabStops::Freeze()
+{
+    if (own_.empty())
+        return;
+    shared_ = std::make_shared<const std::vector<TabEntry>>(List());
+    own_.clear();
+}
+
+void TabStops::Clear()
+{
+    shared_.reset();
+    own_.clear();
+}
+
+bool TabStops::Empty() const
+{
+    bool empty = true;
+    ForEachFrom(std::numeric_limits<std::int32_t>::min(), [&](const TabEntry&) { return empty = false; });
+    return empty;
+}
+
+std::vector<TabEntry> TabStops::List() const
+{
+    std::vector<TabEntry> list;
+    ForEachFrom(std::numeric_limits<std::int32_t>::min(), [&](const TabEntry& tab) {
+        list.push_back(tab);
+        return true;
+    });
+    return list;
+}
+
+void TabStopBatch::Merge(TabStops& tabs, std::int32_t kind, std::int32_t position)
 {
     if (!IsMergedTabKind(kind, position))
         return;
     const auto type = static_cast<TabStopType>(kind);
-    if (pending_.empty()) {
-        // What costs no move of other stops is done at once.
-        if (tabs.empty() || tabs.back().position < position) {
-            if (type != TabStopType::clear)
-                tabs.push_back(TabEntry{type, position});
-            return;
-        }
-        const auto at =
-            std::lower_bound(tabs.begin(), tabs.end(), position,
-                             [](const TabEntry& tab, std::int32_t p) { return tab.position < p; });
-        const bool same = at->position == position;
-        if (same && type != TabStopType::clear) {
-            at->kind = type;
-            return;
-        }
-        if (!same && type == TabStopType::clear)
-            return;
-        if (same && at + 1 == tabs.end()) {
-            tabs.pop_back();
-            return;
-        }
-    }
+    if (pending_.empty() && tabs.SetAtOnce(type, position))
+        return;
     pending_.push_back(Pending{position, static_cast<std::uint32_t>(pending_.size()), type});
 }
 
-void TabStopBatch::Flush(std::vector<TabEntry>& tabs)
+void TabStopBatch::Flush(TabStops& tabs)
 {
     if (pending_.empty())
         return;
     std::sort(pending_.begin(), pending_.end(), [](const Pending& a, const Pending& b) {
         return a.position != b.position ? a.position < b.position : a.order < b.order;
     });
-    merged_.clear();
-    merged_.reserve(tabs.size() + pending_.size());
-    auto old = tabs.begin();
-    for (auto change = pending_.begin(); change != pending_.end();) {
-        const std::int32_t position = change->position;
+    changes_.clear();
+    for (auto change = pending_.begin(); change != pending_.end(); ++change) {
         // The last change at a position decides what is left there.
-        while (change + 1 != pending_.end() && (change + 1)->position == position)
+        while (change + 1 != pending_.end() && (change + 1)->position == change->position)
             ++change;
-        while (old != tabs.end() && old->position < position)
-            merged_.push_back(*old++);
-        if (old != tabs.end() && old->position == position)
-            ++old;
-        if (change->kind != TabStopType::clear)
-            merged_.push_back(TabEntry{change->kind, position});
-        ++change;
+        changes_.push_back(TabEntry{change->kind, change->position});
     }
-    merged_.insert(merged_.end(), old, tabs.end());
-    tabs.swap(merged_);
+    tabs.SetSorted(changes_);
     pending_.clear();
 }

@@ -204,10 +204,12 @@ bool SameChars(const CharProps& a, const CharProps& b)
 
 bool SameParas(const ParaProps& a, const ParaProps& b)
 {
-    if (a.tabs.size() != b.tabs.size())
+    const std::vector<TabEntry> aTabs = a.tabs.List();
+    const std::vector<TabEntry> bTabs = b.tabs.List();
+    if (aTabs.size() != bTabs.size())
         return false;
-    for (std::size_t k = 0; k < a.tabs.size(); ++k)
-        if (a.tabs[k].kind != b.tabs[k].kind || a.tabs[k].position != b.tabs[k].position)
+    for (std::size_t k = 0; k < aTabs.size(); ++k)
+        if (aTabs[k].kind != bTabs[k].kind || aTabs[k].position != bTabs[k].position)
             return false;
     return a.leftIndent == b.leftIndent && a.firstLine == b.firstLine && a.rightIndent == b.rightIndent &&
            a.jc == b.jc && a.numId == b.numId && a.ilvl == b.ilvl && a.borders == b.borders &&
@@ -229,7 +231,9 @@ TEST(PropertyStream, CompactedStreamsHaveTheSameEffect)
     CharProps startChars;
     startChars.Set(CharPropFlag::Bold, true);
     ParaProps startPara;
-    startPara.tabs = {{TabStopType::left, 360}, {TabStopType::center, 1080}};
+    startPara.MergeTab(keyword::Pos(TabStopType::left), 360);
+    startPara.MergeTab(keyword::Pos(TabStopType::center), 1080);
+    startPara.tabs.Freeze(); // as a style's are, so that merges change what it shares
     for (unsigned seed = 1; seed <= 400; ++seed) {
         StreamMaker maker(seed);
         const PropertyTokens base = maker.Run(1 + static_cast<int>(seed % 9));

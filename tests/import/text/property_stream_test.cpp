@@ -223,15 +223,16 @@ TEST(PropertyReplay, TabStopsStaySortedAndClearRemovesOne)
          {tab(left, 2000), tab(left, 720), tab(center, 2000), tab(left, 1440), tab(clear, 720),
           tab(clear, 999), tab(K(TabStopType::bar), 3000), tab(left, 0), tab(-1, 4000)})
         para.Merge(entry);
-    ASSERT_EQ(para.tabs.size(), 2u);
-    EXPECT_EQ(para.tabs[0].position, 1440);
-    EXPECT_EQ(para.tabs[0].kind, TabStopType::left);
-    EXPECT_EQ(para.tabs[1].position, 2000);
-    EXPECT_EQ(para.tabs[1].kind, TabStopType::center);
+    const std::vector<TabEntry> tabs = para.tabs.List();
+    ASSERT_EQ(tabs.size(), 2u);
+    EXPECT_EQ(tabs[0].position, 1440);
+    EXPECT_EQ(tabs[0].kind, TabStopType::left);
+    EXPECT_EQ(tabs[1].position, 2000);
+    EXPECT_EQ(tabs[1].kind, TabStopType::center);
 }
 
 // Many stops in one stream, in every order, with replacements and clears: the stream gives the
-// stops that applying each change on its own gives.
+// stops that applying each change on its own gives, also over stops shared with a template.
 TEST(PropertyReplay, ManyTabStopsInOneStreamAsIfMergedOneByOne)
 {
     const std::int32_t kinds[] = {K(TabStopType::left), K(TabStopType::center), K(TabStopType::clear),
@@ -242,6 +243,9 @@ TEST(PropertyReplay, ManyTabStopsInOneStreamAsIfMergedOneByOne)
         for (const std::int32_t position : {100, 900, 1500})
             expected.MergeTab(K(TabStopType::decimal), position);
         ParaProps merged = expected;
+        ParaProps shared = expected;
+        shared.tabs.Freeze();
+        ParaProps sharing = shared;
         std::vector<std::int32_t> stream;
         std::uint32_t state = seed;
         for (int i = 0; i < 3000; ++i) {
@@ -254,11 +258,18 @@ TEST(PropertyReplay, ManyTabStopsInOneStreamAsIfMergedOneByOne)
                                          A(AttributeId::val), kind, kEnd});
         }
         merged.Merge(stream);
-        ASSERT_EQ(merged.tabs.size(), expected.tabs.size());
-        for (std::size_t k = 0; k < expected.tabs.size(); ++k) {
-            EXPECT_EQ(merged.tabs[k].position, expected.tabs[k].position);
-            EXPECT_EQ(merged.tabs[k].kind, expected.tabs[k].kind);
+        sharing.Merge(stream);
+        const std::vector<TabEntry> want = expected.tabs.List();
+        for (const ParaProps* props : {&merged, &sharing}) {
+            const std::vector<TabEntry> got = props->tabs.List();
+            ASSERT_EQ(got.size(), want.size());
+            for (std::size_t k = 0; k < want.size(); ++k) {
+                EXPECT_EQ(got[k].position, want[k].position);
+                EXPECT_EQ(got[k].kind, want[k].kind);
+            }
         }
+        // The template keeps its stops.
+        EXPECT_EQ(shared.tabs.List().size(), 3u);
     }
 }
 

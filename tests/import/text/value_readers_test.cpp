@@ -264,10 +264,11 @@ TEST(ValueReaders, PropertySettersFallBack)
     EXPECT_EQ(p.jc, Justification::right);
     p.SetLineRule(5);
     EXPECT_EQ(p.lineRule, LineRule::auto_);
-    p.tabs.push_back({TabStopType::left, 720});
+    p.MergeTab(keyword::Pos(TabStopType::left), 720);
+    ASSERT_FALSE(p.tabs.Empty());
     p.jc = Justification::both;
     p.Reset();
-    EXPECT_TRUE(p.tabs.empty());
+    EXPECT_TRUE(p.tabs.Empty());
     EXPECT_EQ(p.jc, Justification::left);
     EXPECT_TRUE(p.Has(ParaPropFlag::WidowControl));
 }
