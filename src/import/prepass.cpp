@@ -3,12 +3,14 @@
 // their content) and the shape of every table (which comes row by row).
 #include "import/cf_import.h"
 
+#include "frame/error.h"
 #include "frame/text_utils.h"
 #include "import/text/value_readers.h"
 
 #include <algorithm>
 #include <cstdlib>
 #include <limits>
+#include <utility>
 
 namespace {
 
@@ -71,8 +73,8 @@ void NormalizeSection(SectionRecord& section)
             *distance = 0;
     }
     // Even pages get no header or footer of their own.
-    section.PartName(SectionSlot::EvenHeader).clear();
-    section.PartName(SectionSlot::EvenFooter).clear();
+    section.SetPartName(SectionSlot::EvenHeader, 0);
+    section.SetPartName(SectionSlot::EvenFooter, 0);
 
     SectionHeader& header = section.header;
     header.contentKinds = 0;
@@ -129,9 +131,24 @@ std::int32_t CFImport::TextWidth()
 
 // ---- Sections ----
 
+std::uint32_t PartNamePool::Intern(std::u16string name)
+{
+    if (name.empty())
+        return 0;
+    if (const auto found = numbers_.find(name); found != numbers_.end())
+        return found->second;
+    const auto number = static_cast<std::uint32_t>(names_.size());
+    const std::u16string& kept = names_.emplace_back(std::move(name));
+    numbers_.emplace(kept, number);
+    return number;
+}
+
 void CFImport::NewSectionRecord()
 {
     SectionList& list = sections_;
+    // A section that the host cannot number ends the import as it is read.
+    if (list.records.size() >= SectionList::kMaxSections)
+        ThrowGeneralError();
     list.records.emplace_back();
     list.MoveTo(list.records.size() - 1);
     SectionRecord& section = list.records.back();
@@ -303,7 +320,10 @@ void CFImport::ReadHeaderFooterReference(SectionRecord& section, bool header)
     static constexpr SectionSlot kFooterSlots[] = {SectionSlot::Footer, SectionSlot::EvenFooter,
                                                    SectionSlot::FirstFooter};
     const SectionSlot slot = (header ? kHeaderSlots : kFooterSlots)[static_cast<int>(type)];
-    section.PartName(slot) = AbsolutePartName(relationship.target);
+    const auto [known, added] = prescan_.referencedParts.try_emplace(&relationship, 0);
+    if (added)
+        known->second = sections_.partNames.Intern(AbsolutePartName(relationship.target));
+    section.SetPartName(slot, known->second);
 }
 
 // ---- Blocks, paragraphs and tables ----

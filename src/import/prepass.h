@@ -4,10 +4,12 @@
 // count alike.
 #pragma once
 
+#include "import/package_state.h"
 #include "import/parse_state.h"
 
 #include <cstddef>
 #include <cstdint>
+#include <unordered_map>
 #include <vector>
 
 // Consecutive rows of a table with the same number of cells.
@@ -40,6 +42,9 @@ struct PrescanState
     std::vector<ElementHandler> containerContexts;
     // Element number of the story's last w:p, taken when the story root ends.
     std::uint32_t lastParagraph = 0;
+    // The pool numbers of the header and footer parts that this part's relationships name, made
+    // once for each relationship however many sections refer to it.
+    std::unordered_map<const RelationshipEntry*, std::uint32_t> referencedParts;
 
     TablePrescanRecord* Current() { return openTables.empty() ? nullptr : &tables[openTables.back()]; }
     std::uint32_t Depth() const { return static_cast<std::uint32_t>(openTables.size()); }
@@ -49,5 +54,6 @@ struct PrescanState
         openTables.clear();
         containerContexts.clear();
         lastParagraph = 0;
+        referencedParts.clear();
     }
 };

@@ -10,7 +10,10 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <deque>
 #include <string>
+#include <string_view>
+#include <unordered_map>
 #include <vector>
 
 inline constexpr std::uint32_t kMaxColumns = 45;
@@ -65,11 +68,27 @@ struct SectionProps
     }
 };
 
+// Header and footer part names, each held once however many sections name it; sections hold
+// their numbers. Number 0 is no part.
+class PartNamePool
+{
+public:
+    std::uint32_t Intern(std::u16string name);
+    const std::u16string& Name(std::uint32_t number) const
+    {
+        return names_[number < names_.size() ? number : 0];
+    }
+
+private:
+    std::deque<std::u16string> names_{std::u16string()}; // stays in place for the views below
+    std::unordered_map<std::u16string_view, std::uint32_t> numbers_;
+};
+
 struct SectionRecord : SectionProps
 {
-    // Header and footer part names by slot; a section without its own references keeps the
-    // previous section's.
-    std::u16string partNames[kSectionSlotCount];
+    // Header and footer part names by slot, as numbers in the list's pool; a section without its
+    // own references keeps the previous section's.
+    std::uint32_t partNames[kSectionSlotCount] = {};
     std::uint32_t lastParagraph = 0; // element number of the paragraph that ends the section
     bool started = false;            // the main pass has entered the section
     std::uint32_t startPosition = 0; // main-story position of the section's first character
@@ -80,15 +99,19 @@ struct SectionRecord : SectionProps
     // The header and footer stories read for each slot.
     std::vector<TextBlockRecord> subStreams[kSectionSlotCount];
 
-    const std::u16string& PartName(SectionSlot slot) const { return partNames[static_cast<int>(slot)]; }
-    std::u16string& PartName(SectionSlot slot) { return partNames[static_cast<int>(slot)]; }
+    std::uint32_t PartName(SectionSlot slot) const { return partNames[static_cast<int>(slot)]; }
+    void SetPartName(SectionSlot slot, std::uint32_t number) { partNames[static_cast<int>(slot)] = number; }
     std::vector<TextBlockRecord>& SubStream(SectionSlot slot) { return subStreams[static_cast<int>(slot)]; }
 };
 
 // The sections of the main document, in document order, and where the reading stands.
 struct SectionList
 {
+    // The host numbers sections in 16 bits.
+    static constexpr std::size_t kMaxSections = 0xFFFF;
+
     std::vector<SectionRecord> records;
+    PartNamePool partNames;
     std::size_t cursor = 0;    // the current section (an index into records)
     std::uint32_t counter = 0; // the current section's 0-based number
 

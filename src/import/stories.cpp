@@ -272,7 +272,7 @@ void CFImport::ReadHeadersFooters()
 {
     RequireIdle();
     stories_.kind = StoryKind::HeaderFooter;
-    for (FirstIndexMap& holders : stories_.partHolders)
+    for (auto& holders : stories_.partHolders)
         holders.clear();
     for (auto& names : stories_.partsWithoutStory)
         names.clear();
@@ -280,16 +280,16 @@ void CFImport::ReadHeadersFooters()
         SectionRecord& section = sections_.records[index];
         // Without a title page the first-page header and footer are not shown.
         if (!section.Has(SectionPropFlag::TitlePage)) {
-            section.PartName(SectionSlot::FirstHeader).clear();
-            section.PartName(SectionSlot::FirstFooter).clear();
+            section.SetPartName(SectionSlot::FirstHeader, 0);
+            section.SetPartName(SectionSlot::FirstFooter, 0);
         }
         for (const SlotInfo& info : kSlotInfo) {
             // A text box of the previous slot may have made the section of its anchor current.
             sections_.MoveTo(index);
-            const std::u16string& name = section.PartName(info.slot);
-            if (name.empty())
+            const std::uint32_t name = section.PartName(info.slot);
+            if (name == 0)
                 continue;
-            FirstIndexMap& holders = stories_.partHolders[static_cast<int>(info.slot)];
+            auto& holders = stories_.partHolders[static_cast<int>(info.slot)];
             const auto holder = holders.find(name);
             SectionHeader& header = sections_.records[index].header;
             if (holder != holders.end()) {
@@ -310,7 +310,7 @@ void CFImport::ReadHeadersFooters()
                 ResetSection(); // as the read would have
                 continue;
             }
-            if (!ReadHeaderFooterPart(info.slot, name)) {
+            if (!ReadHeaderFooterPart(info.slot, sections_.partNames.Name(name))) {
                 withoutStory.insert(name);
                 continue;
             }

@@ -12,8 +12,7 @@
 
 #include <cstddef>
 #include <cstdint>
-#include <functional>
-#include <string>
+#include <unordered_map>
 #include <unordered_set>
 #include <vector>
 
@@ -61,10 +60,11 @@ struct StoryState
     StorySectionList sectionRefs;
     // By slot: the latest section that holds or refers to the content of each part name, so
     // that a part several sections refer to is read once.
-    FirstIndexMap partHolders[kSectionSlotCount];
-    // By slot: the part names that were taken from the archive and gave no story there (no part,
-    // or a root the slot does not take), so that sections that inherit one do not read it again.
-    std::unordered_set<std::u16string, U16Hash, std::equal_to<>> partsWithoutStory[kSectionSlotCount];
+    // Parts by their numbers in the sections' pool of names.
+    std::unordered_map<std::uint32_t, std::size_t> partHolders[kSectionSlotCount];
+    // By slot: the parts that were taken from the archive and gave no story there (no part, or a
+    // root the slot does not take), so that sections that inherit one do not read it again.
+    std::unordered_set<std::uint32_t> partsWithoutStory[kSectionSlotCount];
     std::uint16_t blockFlags =
         BlockFlag::CharFormatExtensions | BlockFlag::RunExtensions | BlockFlag::ParagraphExtensions;
     // The main part's events, from its pre-pass to the end of its main pass.

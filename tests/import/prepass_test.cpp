@@ -70,14 +70,15 @@ TEST(SectionGeometry, Normalization)
          }},
         {"even-page references dropped",
          [](SectionRecord& s) {
-             s.PartName(SectionSlot::EvenHeader) = u"/word/header1.xml";
-             s.PartName(SectionSlot::EvenFooter) = u"/word/footer1.xml";
-             s.PartName(SectionSlot::Header) = u"/word/header2.xml";
+             // Numbers in the sections' pool of part names.
+             s.SetPartName(SectionSlot::EvenHeader, 1);
+             s.SetPartName(SectionSlot::EvenFooter, 2);
+             s.SetPartName(SectionSlot::Header, 3);
          },
          [](const SectionRecord& s) {
-             EXPECT_TRUE(s.PartName(SectionSlot::EvenHeader).empty());
-             EXPECT_TRUE(s.PartName(SectionSlot::EvenFooter).empty());
-             EXPECT_EQ(s.PartName(SectionSlot::Header), u"/word/header2.xml");
+             EXPECT_EQ(s.PartName(SectionSlot::EvenHeader), 0u);
+             EXPECT_EQ(s.PartName(SectionSlot::EvenFooter), 0u);
+             EXPECT_EQ(s.PartName(SectionSlot::Header), 3u);
          }},
         {"landscape continuous",
          [](SectionRecord& s) {

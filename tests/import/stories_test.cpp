@@ -227,6 +227,20 @@ TEST(Stories, APartThatGivesNoStoryInASlotIsPassedOverThereOnly)
     EXPECT_EQ(doc.sections[2].header.contentKinds & 0xF, 0x4);
 }
 
+TEST(Stories, TheHostNumbersAtMost65535Sections)
+{
+    // Each paragraph's section break, and the body's own section after them.
+    for (const int sections : {65535, 65536}) {
+        SCOPED_TRACE(sections);
+        std::string body;
+        for (int i = 1; i < sections; ++i)
+            body += "<w:p><w:pPr><w:sectPr/></w:pPr></w:p>";
+        DocxBuilder docx;
+        docx.Body(body + "<w:sectPr/>");
+        EXPECT_EQ(ImportResult(docx), sections == 65535 ? FilterResult::Ok : FilterResult::General);
+    }
+}
+
 TEST(Stories, AltChunkIsNotImported)
 {
     DocxBuilder docx;
