@@ -6,6 +6,7 @@
 #include "import/cf_import.h"
 #include "import/text/value_readers.h"
 
+#include <algorithm>
 #include <array>
 #include <limits>
 #include <memory>
@@ -13,13 +14,6 @@
 namespace {
 
 // A header or footer picture this tall or taller would cover the page, and is dropped.
-
-// EMU to twips, rounding half up and truncating toward zero.
-std::int32_t EmuToTwips(std::int64_t emu)
-{
-    const std::int64_t twips = (emu + 317) / 635;
-    return static_cast<std::int32_t>(twips);
-}
 
 std::int32_t SignedEmu(std::u16string_view value)
 {
@@ -29,8 +23,14 @@ std::int32_t SignedEmu(std::u16string_view value)
 // Distances and extents are unsigned.
 std::int32_t UnsignedEmu(std::u16string_view value)
 {
-    const auto emu = static_cast<std::uint64_t>(WStrToInt64(value, false));
-    return static_cast<std::int32_t>(static_cast<std::uint32_t>((emu + 317) / 635));
+    return UnsignedEmuToTwips(WStrToInt64(value, false));
+}
+
+// The far edge of an extent from its near one, clamped like the lengths.
+std::int32_t EdgeAfter(std::int32_t from, std::uint32_t extent)
+{
+    return static_cast<std::int32_t>(
+        std::min<std::int64_t>(std::int64_t{from} + extent, std::numeric_limits<std::int32_t>::max()));
 }
 
 // An on/off attribute that reads as true unless it says otherwise.
@@ -405,8 +405,8 @@ void CFImport::OnAnchorChild()
                 drawings_.state.extentHeight = static_cast<std::uint32_t>(UnsignedEmu(AttributeValue()));
         }
         // The size counts from the position read before it.
-        object.right = static_cast<std::int32_t>(object.left + drawings_.state.extentWidth);
-        object.bottom = static_cast<std::int32_t>(object.top + drawings_.state.extentHeight);
+        object.right = EdgeAfter(object.left, drawings_.state.extentWidth);
+        object.bottom = EdgeAfter(object.top, drawings_.state.extentHeight);
         break;
     case ElementId::simplePos:
         if (!object.Has(DrawingFlag::SimplePosition))

@@ -101,6 +101,27 @@ bool ParseXmlBoolean(std::u16string_view value, bool& out)
     return false;
 }
 
+namespace {
+
+std::int64_t EmuToTwipsWide(std::int64_t emu)
+{
+    // Adding the half would overflow at the top of the range: divide first there.
+    constexpr std::int64_t kTop = std::numeric_limits<std::int64_t>::max() - 317;
+    return emu > kTop ? (emu - 318) / 635 + 1 : (emu + 317) / 635;
+}
+
+} // namespace
+
+std::int32_t EmuToTwips(std::int64_t emu)
+{
+    return ClampToInt32(EmuToTwipsWide(emu));
+}
+
+std::int32_t UnsignedEmuToTwips(std::int64_t emu)
+{
+    return std::max(EmuToTwips(emu), 0);
+}
+
 std::int32_t ParseCssLength(std::u16string_view value, std::uint32_t dpi, CssUnit unit)
 {
     std::size_t i = 0;

@@ -82,6 +82,11 @@ bool ParseXmlBoolean(std::u16string_view value, bool& out);
 // A CSS length in twips, clamped to the 32-bit range. `dpi` is the screen resolution, `unit`
 // what a value without a unit is in.
 std::int32_t ParseCssLength(std::u16string_view value, std::uint32_t dpi, CssUnit unit);
+// EMU to twips, rounding half up and truncating toward zero, clamped to the 32-bit range; no
+// step overflows, whatever the value. The unsigned form is for sizes and distances: a negative
+// value gives 0.
+std::int32_t EmuToTwips(std::int64_t emu);
+std::int32_t UnsignedEmuToTwips(std::int64_t emu);
 
 // ---- Colours ----
 

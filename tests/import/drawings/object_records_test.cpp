@@ -12,6 +12,7 @@
 
 #include <pthread.h>
 
+#include <climits>
 #include <cstring>
 #include <exception>
 #include <string>
@@ -270,6 +271,25 @@ TEST(FloatingObjects, APictureRecordAgainstTheRightEdgeOfThePage)
     EXPECT_EQ(imported.Records()[0], expected);
     EXPECT_TRUE(imported.block.Has(BlockFlag::ObjectRecords));
     EXPECT_EQ(imported.block.ObjectItems().Count(), 0u);
+}
+
+TEST(FloatingObjects, OffsetsAtTheEndsOfTheEmuRangeStayOnTheirSide)
+{
+    // Offsets from the page beyond what 32 bits of twips hold: far right and far up, not
+    // wrapped round to the other side.
+    for (const char* far : {"9223372036854775807", "9223372036854775500", "4611686018427387904"}) {
+        SCOPED_TRACE(far);
+        const std::string position = std::string("<wp:positionH relativeFrom=\"page\"><wp:posOffset>") + far +
+                                     "</wp:posOffset></wp:positionH><wp:positionV relativeFrom=\"page\">"
+                                     "<wp:posOffset>-" +
+                                     far + "</wp:posOffset></wp:positionV>";
+        const ImportedBlock imported(PictureDocx("<w:p>" + FloatingPicture(position) + "</w:p>" + kSection));
+        const auto heads = imported.RecordHeads();
+        ASSERT_EQ(heads.size(), 1u);
+        // x counts from the text column, 1800 in from the page's edge.
+        EXPECT_EQ(heads[0]->x, INT32_MAX - 1800);
+        EXPECT_LE(heads[0]->y, 0);
+    }
 }
 
 TEST(FloatingObjects, ObjectsOfOneParagraphKeepTheirVerticalOrder)

@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <climits>
 #include <cstdint>
 #include <limits>
 #include <string_view>
@@ -147,6 +148,35 @@ TEST(ValueReaders, CssLengths)
     // The unit positions are those of the vocabulary's list.
     EXPECT_EQ(static_cast<std::int32_t>(FindName<VmlLengthUnit>(u"px")),
               static_cast<std::int32_t>(CssUnit::Px));
+}
+
+TEST(ValueReaders, EmuToTwipsRoundsHalfUpAndClampsAtTheEnds)
+{
+    constexpr std::int64_t kMax = INT64_MAX;
+    constexpr std::int64_t kMin = INT64_MIN;
+    const struct
+    {
+        std::int64_t emu;
+        std::int32_t twips;
+        std::int32_t unsignedTwips;
+    } cases[] = {
+        {0, 0, 0},
+        {317, 0, 0},
+        {318, 1, 1},
+        {-635, 0, 0}, // toward zero after the half is added
+        {-953, -1, 0},
+        {635LL * INT32_MAX, INT32_MAX, INT32_MAX},
+        {635LL * INT32_MAX + 318, INT32_MAX, INT32_MAX},
+        {635LL * INT32_MIN - 635, INT32_MIN, 0},
+        {kMax - 317, INT32_MAX, INT32_MAX},
+        {kMax, INT32_MAX, INT32_MAX}, // the half is not added past the top
+        {kMin, INT32_MIN, 0},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.emu);
+        EXPECT_EQ(EmuToTwips(c.emu), c.twips);
+        EXPECT_EQ(UnsignedEmuToTwips(c.emu), c.unsignedTwips);
+    }
 }
 
 TEST(ValueReaders, ShadingColourAndBlend)
