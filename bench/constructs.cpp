@@ -298,13 +298,16 @@ std::vector<ZipEntry> WideVerticalMerge(std::size_t n)
 // 6: VML groups nested to a great depth.
 std::vector<ZipEntry> NestedGroups(std::size_t n)
 {
-    const std::string group = "<v:group style=\"position:absolute;left:0;top:0;width:100pt;height:100pt\" "
+    const std::string group = "style=\"position:absolute;left:0;top:0;width:100pt;height:100pt\" "
                               "coordsize=\"100,100\">";
     const std::string box = "<v:shape style=\"position:absolute;left:0;top:0;width:10pt;height:10pt\">"
                             "<v:textbox><w:txbxContent>" +
                             Paragraph("box") + "</w:txbxContent></v:textbox></v:shape>";
-    return Package("<w:p><w:r><w:pict>" + Repeat(n, group) + box + Repeat(n, "</v:group>") +
-                   "</w:pict></w:r></w:p>");
+    // Each group named, so that the part does not compress like a bomb at four times the depth.
+    std::string groups;
+    for (std::size_t i = 0; i < n; ++i)
+        groups += "<v:group id=\"g" + std::to_string(i * 7919 % 1000003) + "\" " + group;
+    return Package("<w:p><w:r><w:pict>" + groups + box + Repeat(n, "</v:group>") + "</w:pict></w:r></w:p>");
 }
 
 // 7: one embedded-object container with many shapes and as many object entries.
