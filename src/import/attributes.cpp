@@ -107,6 +107,14 @@ bool CFImport::ReadIntVal()
     return true;
 }
 
+std::uint32_t CFImport::ReadHexVal(unsigned digits)
+{
+    std::uint32_t value = 0;
+    if (!FindAttribute(AttributeId::val) || !ParseHex(cursor_.value, value, digits))
+        return 0;
+    return value;
+}
+
 bool CFImport::ReadOnOffVal()
 {
     bool on = true;

@@ -179,6 +179,8 @@ public:
     std::int32_t LastIntValue() const { return lastIntValue_; }
     // An on/off w:val: true when absent or not an on/off word.
     bool ReadOnOffVal();
+    // A w:val of up to `digits` hexadecimal digits; 0 when absent or not hexadecimal.
+    std::uint32_t ReadHexVal(unsigned digits);
 
     // Asks for the current element's subtree to be copied once its start handler returns; the
     // copy goes to `into`. It is made and dropped when `into` is null and while a text box is
@@ -670,8 +672,12 @@ public:
     void OnTablePropsEx(); // children of w:tblPrEx
     void OnRowProps();     // children of w:trPr
     void OnCellProps();    // children of w:tcPr
+    // The sides of the current border group go to `target`; those that it leaves out stay.
+    void BeginTableBorders(BorderSet& target);
     void OnTableBorderSide();
     void EndTableBorders();
+    // The sides of the current margin group go to `target`; those that it leaves out take `start`.
+    void BeginTableMargins(const Margins& start, Margins& target);
     void OnTableMarginSide();
     void EndTableMargins();
     CFTableList& Tables() { return tables_; }

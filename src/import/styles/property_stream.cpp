@@ -846,13 +846,9 @@ void CFImport::RecordTableProps()
     case ElementId::shd:
         RecordShading();
         break;
-    case ElementId::tblLook: {
-        std::uint32_t look = 0;
-        if (FindAttribute(AttributeId::val) && !ParseHex(AttributeValue(), look, 4))
-            look = 0;
-        PushStreamPair(id, static_cast<std::int32_t>(look));
+    case ElementId::tblLook:
+        PushStreamPair(id, static_cast<std::int32_t>(ReadHexVal(4)));
         break;
-    }
     case ElementId::tblCellMar:
         RecordMarginGroup(element);
         break;

@@ -49,6 +49,30 @@ WidthPair Validated(WidthPair width)
     return valid ? width : WidthPair{WidthType::auto_, 0};
 }
 
+// Rows or columns to a band of the table style: at least one.
+std::uint32_t BandSize(std::int32_t value)
+{
+    return static_cast<std::uint32_t>(std::max(value, 1));
+}
+
+// A table's alignment from a w:jc position; a word that does not read aligns left.
+std::uint32_t TableAlignment(std::int32_t position)
+{
+    return position >= 0 ? static_cast<std::uint32_t>(position) : kAlignLeft;
+}
+
+// Grid columns skipped before or after a row: none for a negative count.
+std::uint32_t GridCount(std::int32_t value)
+{
+    return static_cast<std::uint32_t>(std::max(value, 0));
+}
+
+// Grid columns that a cell spans: at least one.
+std::uint32_t CellSpan(std::int32_t value)
+{
+    return static_cast<std::uint32_t>(std::max(value, 1));
+}
+
 // Reads a token stream front to back; every read past the end answers the group end.
 struct TokenCursor
 {
@@ -154,11 +178,14 @@ std::int32_t HeightOf(std::int32_t value, std::int32_t rule)
     return 0;
 }
 
-std::uint32_t MergeFlagsOf(bool vertical, bool restart)
+// The merge flags with those of one direction replaced: a merge that starts or one that continues.
+std::uint32_t WithMerge(std::uint32_t flags, bool vertical, bool restart)
 {
     if (vertical)
-        return restart ? table_flag::kVMergeStart : table_flag::kVMergeContinue;
-    return restart ? table_flag::kHMergeStart : table_flag::kHMergeContinue;
+        return (flags & ~table_flag::kVMergeBits) |
+               (restart ? table_flag::kVMergeStart : table_flag::kVMergeContinue);
+    return (flags & ~table_flag::kHMergeBits) |
+           (restart ? table_flag::kHMergeStart : table_flag::kHMergeContinue);
 }
 
 } // namespace
@@ -215,11 +242,9 @@ void CFTable::ApplyTablePropsList(std::span<const std::int32_t> tokens)
         case ElementId::bidiVisual:
             Reading().tableProps.bidiVisual = c.Next() != 0 ? 1 : 0;
             break;
-        case ElementId::jc: {
-            const std::int32_t v = c.Next();
-            Reading().tableProps.alignment = v >= 0 ? static_cast<std::uint32_t>(v) : kAlignLeft;
+        case ElementId::jc:
+            Reading().tableProps.alignment = TableAlignment(c.Next());
             break;
-        }
         case ElementId::shd:
             ReadShadingTokens(c, Reading().tableProps.shading);
             break;
@@ -245,10 +270,10 @@ void CFTable::ApplyTablePropsList(std::span<const std::int32_t> tokens)
             Reading().tableProps.look = static_cast<std::uint32_t>(c.Next());
             break;
         case ElementId::tblStyleColBandSize:
-            Reading().tableProps.colBandSize = static_cast<std::uint32_t>(std::max(c.Next(), 1));
+            Reading().tableProps.colBandSize = BandSize(c.Next());
             break;
         case ElementId::tblStyleRowBandSize:
-            Reading().tableProps.rowBandSize = static_cast<std::uint32_t>(std::max(c.Next(), 1));
+            Reading().tableProps.rowBandSize = BandSize(c.Next());
             break;
         case ElementId::tblW:
             Reading().tableProps.width = Validated(ReadWidthTokens(c));
@@ -272,10 +297,10 @@ void CFTable::ApplyRowPropsList(std::span<const std::int32_t> tokens)
             Reading().rowProps.cantSplit = c.Next() != 0 ? 1 : 0;
             break;
         case ElementId::gridAfter:
-            Reading().rowProps.gridAfter = static_cast<std::uint32_t>(std::max(c.Next(), 0));
+            Reading().rowProps.gridAfter = GridCount(c.Next());
             break;
         case ElementId::gridBefore:
-            Reading().rowProps.gridBefore = static_cast<std::uint32_t>(std::max(c.Next(), 0));
+            Reading().rowProps.gridBefore = GridCount(c.Next());
             break;
         case ElementId::trHeight: {
             std::int32_t value = 0;
@@ -313,17 +338,15 @@ bool CFTable::ApplyCellPropsList(std::span<const std::int32_t> tokens, BorderSet
             borders |= ReadBorderTokens(c, borderTarget);
             break;
         case ElementId::gridSpan:
-            Reading().cellProps.gridSpan = static_cast<std::uint32_t>(std::max(c.Next(), 1));
+            Reading().cellProps.gridSpan = CellSpan(c.Next());
             break;
         case ElementId::hMerge:
-            Reading().cellProps.mergeFlags =
-                (Reading().cellProps.mergeFlags & ~table_flag::kHMergeBits) |
-                MergeFlagsOf(false, c.Next() == keyword::Pos(MergeValue::restart));
+            Reading().cellProps.mergeFlags = WithMerge(Reading().cellProps.mergeFlags, false,
+                                                       c.Next() == keyword::Pos(MergeValue::restart));
             break;
         case ElementId::vMerge:
-            Reading().cellProps.mergeFlags =
-                (Reading().cellProps.mergeFlags & ~table_flag::kVMergeBits) |
-                MergeFlagsOf(true, c.Next() == keyword::Pos(MergeValue::restart));
+            Reading().cellProps.mergeFlags = WithMerge(Reading().cellProps.mergeFlags, true,
+                                                       c.Next() == keyword::Pos(MergeValue::restart));
             break;
         case ElementId::shd:
             if (Reading().cellProps.shading.pattern == keyword::kShadingNotGiven)
@@ -481,10 +504,8 @@ void CFImport::OnTableProps()
         break;
     }
     case ElementId::jc:
-        if (FindAttribute(AttributeId::val)) {
-            const auto v = keyword::Pos(ReadKeyword<Justification>(AttributeValue()));
-            props.alignment = v >= 0 ? static_cast<std::uint32_t>(v) : kAlignLeft;
-        }
+        if (FindAttribute(AttributeId::val))
+            props.alignment = TableAlignment(keyword::Pos(ReadKeyword<Justification>(AttributeValue())));
         break;
     case ElementId::tblInd:
         ReadWidthTwips(props.indent);
@@ -492,16 +513,12 @@ void CFImport::OnTableProps()
     case ElementId::tblLayout:
         props.fixedLayout = FindAttribute(AttributeId::type) && IsFixedLayout(AttributeValue()) ? 1 : 0;
         break;
-    case ElementId::tblLook: {
-        std::uint32_t look = 0;
-        if (FindAttribute(AttributeId::val) && !ParseHex(AttributeValue(), look, 4))
-            look = 0;
-        props.look = look;
+    case ElementId::tblLook:
+        props.look = ReadHexVal(4);
         break;
-    }
     case ElementId::tblStyleRowBandSize:
     case ElementId::tblStyleColBandSize: {
-        const std::uint32_t size = ReadIntVal() ? static_cast<std::uint32_t>(std::max(LastIntValue(), 1)) : 1;
+        const std::uint32_t size = BandSize(ReadIntVal() ? LastIntValue() : 1);
         (CurrentElement() == ElementId::tblStyleRowBandSize ? props.rowBandSize : props.colBandSize) = size;
         break;
     }
@@ -512,14 +529,10 @@ void CFImport::OnTableProps()
         ReadShading(props.shading);
         break;
     case ElementId::tblBorders:
-        tableReader_.borders.Init(keyword::kBorderNotGiven);
-        tableReader_.borderTarget = &props.borders;
-        PushHandler(&CFImport::OnTableBorderSide, &CFImport::EndTableBorders);
+        BeginTableBorders(props.borders);
         break;
     case ElementId::tblCellMar:
-        tableReader_.margins = props.cellMargins;
-        tableReader_.marginTarget = &props.cellMargins;
-        PushHandler(&CFImport::OnTableMarginSide, &CFImport::EndTableMargins);
+        BeginTableMargins(props.cellMargins, props.cellMargins);
         break;
     default:
         break;
@@ -549,25 +562,17 @@ void CFImport::OnTablePropsEx()
     case ElementId::tblLayout:
         props.fixedLayout = FindAttribute(AttributeId::type) && IsFixedLayout(AttributeValue()) ? 1 : 0;
         break;
-    case ElementId::tblLook: {
-        std::uint32_t look = 0;
-        if (FindAttribute(AttributeId::val) && !ParseHex(AttributeValue(), look, 4))
-            look = 0;
-        table->SetLook(look);
+    case ElementId::tblLook:
+        table->SetLook(ReadHexVal(4));
         break;
-    }
     case ElementId::shd:
         ReadShading(props.shading);
         break;
     case ElementId::tblBorders:
-        tableReader_.borders.Init(keyword::kBorderNotGiven);
-        tableReader_.borderTarget = &props.borders;
-        PushHandler(&CFImport::OnTableBorderSide, &CFImport::EndTableBorders);
+        BeginTableBorders(props.borders);
         break;
     case ElementId::tblCellMar:
-        tableReader_.margins = table->Reading().tableProps.cellMargins;
-        tableReader_.marginTarget = &props.cellMargins;
-        PushHandler(&CFImport::OnTableMarginSide, &CFImport::EndTableMargins);
+        BeginTableMargins(table->Reading().tableProps.cellMargins, props.cellMargins);
         break;
     default:
         break;
@@ -590,7 +595,7 @@ void CFImport::OnRowProps()
         break;
     case ElementId::gridBefore:
     case ElementId::gridAfter: {
-        const std::uint32_t n = ReadIntVal() ? static_cast<std::uint32_t>(std::max(LastIntValue(), 0)) : 0;
+        const std::uint32_t n = GridCount(ReadIntVal() ? LastIntValue() : 0);
         (CurrentElement() == ElementId::gridBefore ? props.gridBefore : props.gridAfter) = n;
         break;
     }
@@ -634,16 +639,14 @@ void CFImport::OnCellProps()
         break;
     }
     case ElementId::gridSpan:
-        props.gridSpan = ReadIntVal() ? static_cast<std::uint32_t>(std::max(LastIntValue(), 1)) : 1;
+        props.gridSpan = CellSpan(ReadIntVal() ? LastIntValue() : 1);
         break;
     case ElementId::hMerge:
     case ElementId::vMerge: {
         const bool vertical = CurrentElement() == ElementId::vMerge;
         const bool restart = FindAttribute(AttributeId::val) &&
                              ReadKeyword<MergeValue>(AttributeValue()) == MergeValue::restart;
-        props.mergeFlags =
-            (props.mergeFlags & ~(vertical ? table_flag::kVMergeBits : table_flag::kHMergeBits)) |
-            MergeFlagsOf(vertical, restart);
+        props.mergeFlags = WithMerge(props.mergeFlags, vertical, restart);
         break;
     }
     case ElementId::vAlign:
@@ -659,19 +662,22 @@ void CFImport::OnCellProps()
         ReadShading(props.shading);
         break;
     case ElementId::tcBorders:
-        tableReader_.borders.Init(keyword::kBorderNotGiven);
-        tableReader_.borderTarget = &props.borders;
-        PushHandler(&CFImport::OnTableBorderSide, &CFImport::EndTableBorders);
+        BeginTableBorders(props.borders);
         break;
     case ElementId::tcMar:
         // Sides that w:tcMar leaves out take the row's margins.
-        tableReader_.margins = table->Reading().rowProps.cellMargins;
-        tableReader_.marginTarget = &props.margins;
-        PushHandler(&CFImport::OnTableMarginSide, &CFImport::EndTableMargins);
+        BeginTableMargins(table->Reading().rowProps.cellMargins, props.margins);
         break;
     default:
         break;
     }
+}
+
+void CFImport::BeginTableBorders(BorderSet& target)
+{
+    tableReader_.borders.Init(keyword::kBorderNotGiven);
+    tableReader_.borderTarget = &target;
+    PushHandler(&CFImport::OnTableBorderSide, &CFImport::EndTableBorders);
 }
 
 void CFImport::OnTableBorderSide()
@@ -689,6 +695,13 @@ void CFImport::EndTableBorders()
         tableReader_.borderTarget->Merge(tableReader_.borders);
     tableReader_.borderTarget = nullptr;
     PopHandler();
+}
+
+void CFImport::BeginTableMargins(const Margins& start, Margins& target)
+{
+    tableReader_.margins = start;
+    tableReader_.marginTarget = &target;
+    PushHandler(&CFImport::OnTableMarginSide, &CFImport::EndTableMargins);
 }
 
 void CFImport::OnTableMarginSide()
