@@ -621,28 +621,8 @@ bool CFImport::RecordShading()
     const std::size_t start = stream_.size();
     PushStreamValue(static_cast<std::int32_t>(ElementId::shd));
     while (NextAttribute()) {
-        const auto attribute = static_cast<std::int32_t>(Attribute());
-        switch (Attribute()) {
-        case AttributeId::color:
-        case AttributeId::fill:
-            PushStreamPair(attribute, ColorValue(AttributeValue()));
-            break;
-        case AttributeId::themeColor:
-        case AttributeId::themeFill:
-            PushStreamPair(attribute, KeywordOf<ThemeColor>(AttributeValue()));
-            break;
-        case AttributeId::themeShade:
-        case AttributeId::themeTint:
-        case AttributeId::themeFillShade:
-        case AttributeId::themeFillTint:
-            PushStreamPair(attribute, HexByte(AttributeValue()));
-            break;
-        case AttributeId::val:
-            PushStreamPair(attribute, KeywordOf<ShadingPattern>(AttributeValue()));
-            break;
-        default:
-            break;
-        }
+        if (std::int32_t value = 0; ShadingStreamValue(Attribute(), AttributeValue(), value))
+            PushStreamPair(static_cast<std::int32_t>(Attribute()), value);
     }
     if (stream_.size() == start + 1) {
         // An empty w:shd records nothing.

@@ -99,40 +99,8 @@ WidthPair ReadWidthTokens(TokenCursor& cursor)
 
 void ReadShadingTokens(TokenCursor& cursor, ShadingSpec& shading)
 {
-    for (std::int32_t a = cursor.Next(); a != kStreamGroupEnd && !cursor.Done(); a = cursor.Next()) {
-        const std::int32_t v = cursor.Next();
-        switch (static_cast<AttributeId>(a)) {
-        case AttributeId::val:
-            shading.pattern = SetShadingPattern(v);
-            break;
-        case AttributeId::color:
-            shading.color = static_cast<std::uint32_t>(v);
-            break;
-        case AttributeId::fill:
-            shading.fill = static_cast<std::uint32_t>(v);
-            break;
-        case AttributeId::themeColor:
-            shading.themeColor = SetThemeColorIndex(v);
-            break;
-        case AttributeId::themeFill:
-            shading.themeFill = SetThemeColorIndex(v);
-            break;
-        case AttributeId::themeShade:
-            shading.themeShade = v;
-            break;
-        case AttributeId::themeTint:
-            shading.themeTint = v;
-            break;
-        case AttributeId::themeFillShade:
-            shading.themeFillShade = v;
-            break;
-        case AttributeId::themeFillTint:
-            shading.themeFillTint = v;
-            break;
-        default:
-            break;
-        }
-    }
+    for (std::int32_t a = cursor.Next(); a != kStreamGroupEnd && !cursor.Done(); a = cursor.Next())
+        SetShadingField(shading, static_cast<AttributeId>(a), cursor.Next());
 }
 
 // Answers whether a side was given.

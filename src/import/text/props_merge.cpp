@@ -68,42 +68,6 @@ bool Above(std::int32_t value, std::int32_t last)
     return static_cast<std::uint32_t>(value) > static_cast<std::uint32_t>(last);
 }
 
-// One attribute of a recorded w:shd; false for an attribute that shading does not have.
-bool MergeShading(ShadingSpec& shading, AttributeId attribute, std::int32_t value)
-{
-    switch (attribute) {
-    case AttributeId::val:
-        shading.pattern = SetShadingPattern(value);
-        return true;
-    case AttributeId::color:
-        shading.color = static_cast<std::uint32_t>(value);
-        return true;
-    case AttributeId::fill:
-        shading.fill = static_cast<std::uint32_t>(value);
-        return true;
-    case AttributeId::themeColor:
-        shading.themeColor = SetThemeColorIndex(value);
-        return true;
-    case AttributeId::themeFill:
-        shading.themeFill = SetThemeColorIndex(value);
-        return true;
-    case AttributeId::themeShade:
-        shading.themeShade = value;
-        return true;
-    case AttributeId::themeTint:
-        shading.themeTint = value;
-        return true;
-    case AttributeId::themeFillShade:
-        shading.themeFillShade = value;
-        return true;
-    case AttributeId::themeFillTint:
-        shading.themeFillTint = value;
-        return true;
-    default:
-        return false;
-    }
-}
-
 // Applies every pair of a group with `apply`; false when the walk must stop (an unknown
 // attribute, or the stream ending inside the group).
 template <typename Apply> bool MergePairs(StreamCursor& in, Apply apply)
@@ -262,7 +226,7 @@ void CharProps::Merge(std::span<const std::int32_t> stream, bool toggle)
             break;
         case ElementId::shd:
             complete = MergePairs(in, [this](AttributeId attribute, std::int32_t v) {
-                return MergeShading(shading, attribute, v);
+                return SetShadingField(shading, attribute, v);
             });
             break;
         default:
@@ -365,7 +329,7 @@ void ParaProps::MergeStream(std::span<const std::int32_t> stream, TabStopBatch& 
             break;
         case ElementId::shd:
             complete = MergePairs(in, [this](AttributeId attribute, std::int32_t v) {
-                return MergeShading(shading, attribute, v);
+                return SetShadingField(shading, attribute, v);
             });
             break;
         case ElementId::pBdr:

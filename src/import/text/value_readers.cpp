@@ -474,49 +474,96 @@ std::int32_t WidthToTwips(const WidthPair& width, std::int32_t base)
 
 // ---- Record readers ----
 
-void ReadShadingAttribute(ShadingSpec& shading, AttributeId attribute, std::u16string_view value)
+namespace {
+
+// How the word of a w:shd attribute reads.
+enum class ShadingWord : std::uint8_t
 {
-    const auto themeByte = [value](std::int32_t& field) {
-        std::uint32_t v = 0;
-        field = ParseHex(value, v, 2) ? static_cast<std::int32_t>(v) : -1;
-    };
-    const auto themeColour = [value](std::int32_t& field) {
-        const ThemeColor read = ReadThemeColor(value);
-        field = IsValidId(read) ? keyword::Pos(read) : keyword::kThemeColorNone;
-    };
-    switch (attribute) {
-    case AttributeId::val:
-        shading.pattern = keyword::Pos(ReadKeyword<ShadingPattern>(value));
+    Pattern,
+    Colour,
+    ThemeColour,
+    ThemeByte,
+};
+
+// The attributes of w:shd: how each one's word reads, and the field that its stream value sets.
+struct ShadingAttribute
+{
+    AttributeId attribute;
+    ShadingWord word;
+    void (*set)(ShadingSpec&, std::int32_t);
+};
+
+constexpr ShadingAttribute kShadingAttributes[] = {
+    {AttributeId::val, ShadingWord::Pattern,
+     [](ShadingSpec& s, std::int32_t v) { s.pattern = SetShadingPattern(v); }},
+    {AttributeId::color, ShadingWord::Colour,
+     [](ShadingSpec& s, std::int32_t v) { s.color = static_cast<std::uint32_t>(v); }},
+    {AttributeId::fill, ShadingWord::Colour,
+     [](ShadingSpec& s, std::int32_t v) { s.fill = static_cast<std::uint32_t>(v); }},
+    {AttributeId::themeColor, ShadingWord::ThemeColour,
+     [](ShadingSpec& s, std::int32_t v) { s.themeColor = SetThemeColorIndex(v); }},
+    {AttributeId::themeFill, ShadingWord::ThemeColour,
+     [](ShadingSpec& s, std::int32_t v) { s.themeFill = SetThemeColorIndex(v); }},
+    {AttributeId::themeShade, ShadingWord::ThemeByte,
+     [](ShadingSpec& s, std::int32_t v) { s.themeShade = v; }},
+    {AttributeId::themeTint, ShadingWord::ThemeByte, [](ShadingSpec& s, std::int32_t v) { s.themeTint = v; }},
+    {AttributeId::themeFillShade, ShadingWord::ThemeByte,
+     [](ShadingSpec& s, std::int32_t v) { s.themeFillShade = v; }},
+    {AttributeId::themeFillTint, ShadingWord::ThemeByte,
+     [](ShadingSpec& s, std::int32_t v) { s.themeFillTint = v; }},
+};
+
+const ShadingAttribute* FindShadingAttribute(AttributeId attribute)
+{
+    for (const ShadingAttribute& entry : kShadingAttributes)
+        if (entry.attribute == attribute)
+            return &entry;
+    return nullptr;
+}
+
+} // namespace
+
+bool ShadingStreamValue(AttributeId attribute, std::u16string_view value, std::int32_t& out)
+{
+    const ShadingAttribute* entry = FindShadingAttribute(attribute);
+    if (entry == nullptr)
+        return false;
+    switch (entry->word) {
+    case ShadingWord::Pattern:
+        out = keyword::Pos(ReadKeyword<ShadingPattern>(value));
         break;
-    case AttributeId::color:
-        shading.color = kAutoColor;
-        ParseColor(value, shading.color);
-        break;
-    case AttributeId::fill:
-        shading.fill = kAutoColor;
-        ParseColor(value, shading.fill);
-        break;
-    case AttributeId::themeColor:
-        themeColour(shading.themeColor);
-        break;
-    case AttributeId::themeFill:
-        themeColour(shading.themeFill);
-        break;
-    case AttributeId::themeShade:
-        themeByte(shading.themeShade);
-        break;
-    case AttributeId::themeTint:
-        themeByte(shading.themeTint);
-        break;
-    case AttributeId::themeFillShade:
-        themeByte(shading.themeFillShade);
-        break;
-    case AttributeId::themeFillTint:
-        themeByte(shading.themeFillTint);
-        break;
-    default:
+    case ShadingWord::Colour: {
+        std::uint32_t colour = kAutoColor;
+        ParseColor(value, colour);
+        out = static_cast<std::int32_t>(colour);
         break;
     }
+    case ShadingWord::ThemeColour:
+        out = keyword::Pos(ReadThemeColor(value));
+        break;
+    case ShadingWord::ThemeByte: {
+        std::uint32_t v = 0;
+        out = ParseHex(value, v, 2) ? static_cast<std::int32_t>(v) : -1;
+        break;
+    }
+    }
+    return true;
+}
+
+bool SetShadingField(ShadingSpec& shading, AttributeId attribute, std::int32_t value)
+{
+    const ShadingAttribute* entry = FindShadingAttribute(attribute);
+    if (entry == nullptr)
+        return false;
+    entry->set(shading, value);
+    return true;
+}
+
+void ReadShadingAttribute(ShadingSpec& shading, AttributeId attribute, std::u16string_view value)
+{
+    std::int32_t stream = 0;
+    if (ShadingStreamValue(attribute, value, stream))
+        SetShadingField(shading, attribute, stream);
 }
 
 void ReadBorderAttribute(Border& border, AttributeId attribute, std::u16string_view value)

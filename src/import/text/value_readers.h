@@ -225,6 +225,13 @@ std::int32_t WidthToTwips(const WidthPair& width, std::int32_t base);
 // BeginWidth; a shading keeps the fields whose attributes are absent.
 
 void ReadShadingAttribute(ShadingSpec& shading, AttributeId attribute, std::u16string_view value);
+// A w:shd attribute as a property stream keeps it: the position of its pattern or theme colour,
+// its colour, or its theme byte (-1 when that does not read). False for an attribute that
+// shading does not have.
+bool ShadingStreamValue(AttributeId attribute, std::u16string_view value, std::int32_t& out);
+// Sets the field of a w:shd attribute from its stream value; false for an attribute that
+// shading does not have.
+bool SetShadingField(ShadingSpec& shading, AttributeId attribute, std::int32_t value);
 inline Border BeginBorder()
 {
     return Border{keyword::kBorderNone, 0, 0};
