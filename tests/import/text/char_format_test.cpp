@@ -136,6 +136,40 @@ TEST(CharFormat, RunColoursAndOffsets)
     }
 }
 
+// A w:shd reads the same whether the run states it or the document defaults record it.
+TEST(CharFormat, ShadingReadsTheSameDirectAndFromTheDefaults)
+{
+    struct Case
+    {
+        const char* shading;
+        bool shaded; // gives the run a background
+    };
+    const Case cases[] = {
+        {"<w:shd w:val=\"pct25\" w:color=\"000000\" w:fill=\"FFFFFF\"/>", true},
+        {"<w:shd w:val=\"pct50\" w:color=\"auto\" w:fill=\"00FF00\"/>", true},
+        {"<w:shd w:val=\"solid\" w:color=\"FF0000\"/>", true},
+        {"<w:shd w:val=\"clear\" w:fill=\"nonsense\"/>", false},
+        {"<w:shd w:val=\"nonsense\" w:fill=\"0000FF\"/>", false},
+        {"<w:shd w:val=\"clear\" w:fill=\"808080\" w:themeFill=\"accent1\" w:themeFillShade=\"BF\"/>", true},
+        {"<w:shd w:val=\"pct10\" w:color=\"000000\" w:themeColor=\"nonsense\" w:themeShade=\"zz\" "
+         "w:themeTint=\"80\" w:fill=\"FFFF00\" w:themeFillTint=\"33\"/>",
+         true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.shading);
+        DocxBuilder direct;
+        direct.Body(Paragraph(TextRun("x", c.shading)));
+        DocxBuilder defaults;
+        defaults.Styles(std::string("<w:docDefaults><w:rPrDefault><w:rPr>") + c.shading +
+                        "</w:rPr></w:rPrDefault></w:docDefaults>");
+        defaults.Body(Paragraph(TextRun("x")));
+        const ImportedDocument fromDirect(direct);
+        const ImportedDocument fromDefaults(defaults);
+        EXPECT_EQ(RunAt(fromDirect.Main(), 1).backColor != kNoBackColor, c.shaded);
+        EXPECT_EQ(RunAt(fromDirect.Main(), 1).backColor, RunAt(fromDefaults.Main(), 1).backColor);
+    }
+}
+
 TEST(CharFormat, EachCharacterTakesTheFontOfItsSlot)
 {
     DocxBuilder docx;
