@@ -18,6 +18,15 @@ constexpr std::uint32_t RgbToColorRef(std::uint32_t rgb)
     return ((rgb >> 16) & 0xFF) | (rgb & 0xFF00) | ((rgb & 0xFF) << 16);
 }
 
+// The value of a named colour that was found; false when none was.
+bool FoundColor(const ColorName* found, std::uint32_t& out)
+{
+    if (found == nullptr)
+        return false;
+    out = found->value;
+    return true;
+}
+
 } // namespace
 
 // ---- Numbers and on/off ----
@@ -269,11 +278,7 @@ bool ParseHexColor(std::u16string_view value, std::uint32_t& out)
 
 bool ParseColorName(std::u16string_view value, std::uint32_t& out)
 {
-    const ColorName* found = FindPresetColor(value);
-    if (found == nullptr)
-        return false;
-    out = found->value;
-    return true;
+    return FoundColor(FindPresetColor(value), out);
 }
 
 std::int32_t FindBasicColorName(std::u16string_view value)
@@ -302,11 +307,7 @@ bool ParseSystemColor(std::u16string_view value, std::uint32_t& out)
 
 bool ParseHighlightColor(std::u16string_view value, std::uint32_t& out)
 {
-    const ColorName* found = FindHighlightColor(value);
-    if (found == nullptr)
-        return false;
-    out = found->value;
-    return true;
+    return FoundColor(FindHighlightColor(value), out);
 }
 
 bool ParseVmlColor(std::u16string_view value, std::uint32_t& out)
