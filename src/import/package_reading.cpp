@@ -75,19 +75,62 @@ void RaiseForPartStatus(ZipStatus status)
 void RelationshipList::Clear()
 {
     entries.clear();
-    byId.clear();
+    slots_.clear();
+    indexed_ = 0;
+}
+
+std::size_t RelationshipList::SlotOf(std::u16string_view id) const
+{
+    // The slot that holds the id, or the empty one where it would go.
+    const std::size_t mask = slots_.size() - 1;
+    std::size_t at = std::hash<std::u16string_view>{}(id)&mask;
+    while (slots_[at] != 0 && entries[slots_[at] - 1].id != id)
+        at = (at + 1) & mask;
+    return at;
+}
+
+void RelationshipList::Grow()
+{
+    std::vector<std::uint32_t> old(std::max<std::size_t>(16, slots_.size() * 2), 0);
+    old.swap(slots_);
+    for (const std::uint32_t entry : old) {
+        if (entry != 0)
+            slots_[SlotOf(entries[entry - 1].id)] = entry;
+    }
 }
 
 void RelationshipList::Add(RelationshipEntry entry)
 {
-    byId.try_emplace(entry.id, entries.size());
     entries.push_back(std::move(entry));
+    if (2 * (indexed_ + 1) > slots_.size())
+        Grow();
+    const std::size_t at = SlotOf(entries.back().id);
+    if (slots_[at] == 0) {
+        slots_[at] = static_cast<std::uint32_t>(entries.size());
+        ++indexed_;
+    }
 }
 
 const RelationshipEntry* RelationshipList::Find(std::u16string_view id) const
 {
-    const auto found = byId.find(id);
-    return found == byId.end() ? nullptr : &entries[found->second];
+    if (slots_.empty())
+        return nullptr;
+    const std::uint32_t entry = slots_[SlotOf(id)];
+    return entry == 0 ? nullptr : &entries[entry - 1];
+}
+
+RelationshipList RelationshipList::FirstOfEachType() const
+{
+    RelationshipList firsts;
+    std::vector<bool> seen(kIdCount<RelationshipType>, false);
+    for (const RelationshipEntry& entry : entries) {
+        const auto type = static_cast<std::size_t>(static_cast<std::int16_t>(entry.type));
+        if (type < seen.size() && !seen[type]) {
+            seen[type] = true;
+            firsts.Add(entry);
+        }
+    }
+    return firsts;
 }
 
 const RelationshipEntry* RelationshipList::FindType(RelationshipType type) const
@@ -251,7 +294,7 @@ void CFImport::ReadPartRelationships(std::u16string_view partName)
     PushHandler(&CFImport::OnRelationshipsRoot, nullptr);
     ParsePart(part);
     if (isMain)
-        package_.mainRelationships = package_.partRelationships;
+        package_.mainRelationships = package_.partRelationships.FirstOfEachType();
 }
 
 void CFImport::OnRelationshipsRoot()

@@ -39,13 +39,22 @@ using FirstIndexMap = std::unordered_map<std::u16string, std::size_t, U16Hash, s
 struct RelationshipList
 {
     std::vector<RelationshipEntry> entries;
-    FirstIndexMap byId;
 
     void Clear();
     void Add(RelationshipEntry entry);
     const RelationshipEntry* Find(std::u16string_view id) const;
     // The first entry of the type, or null.
     const RelationshipEntry* FindType(RelationshipType type) const;
+    // The first entry of each type, in order: all that FindType needs of the list.
+    RelationshipList FirstOfEachType() const;
+
+private:
+    // The index: for each id, the position + 1 of its first entry, found by the id's hash (open
+    // addressing, at most half full); the ids are the entries' own.
+    std::vector<std::uint32_t> slots_;
+    std::size_t indexed_ = 0;
+    std::size_t SlotOf(std::u16string_view id) const;
+    void Grow();
 };
 
 struct PackageState
@@ -62,7 +71,7 @@ struct PackageState
 
     RelationshipList packageRelationships;
     RelationshipList partRelationships; // of the current part
-    RelationshipList mainRelationships; // a copy of the main part's, kept when other parts are read
+    RelationshipList mainRelationships; // the main part's first of each type, kept while others are read
     const RelationshipEntry* currentRelationship = nullptr; // found last by FindRelationship
 
     std::u16string currentPart;   // the part whose relationships are current
