@@ -36,11 +36,11 @@ const char kUsage[] = "usage: dox-bench [--host PATH] [--work DIR] [--repeat N] 
                       "The exit status is 0 when every target is met, 1 when one is missed, 2 on error.\n";
 
 // The targets: each figure against its floor, the large document against the small, memory.
-constexpr double kImportTarget = 4.0;
+constexpr double kImportTarget = 2.5;
 constexpr double kImportAim = 2.0;
-constexpr double kExportTarget = 2.5;
+constexpr double kExportTarget = 1.5;
 constexpr double kExportAim = 1.5;
-constexpr double kScaleTarget = 5.0; // four times the content
+constexpr double kScaleTarget = 4.5; // four times the content
 constexpr double kMemoryTargetMiB = 200.0;
 constexpr std::size_t kScaleFactor = 4;
 // Constructs: four times the count against the count, and the limits at the count the issue gives.
