@@ -46,12 +46,23 @@ std::string Paragraph(const std::string& content = "x")
     return "<w:p>" + Text(content) + "</w:p>";
 }
 
+// `piece` n times; "{i}" in it becomes the count of the piece, so that a package of many pieces
+// does not compress like a bomb.
 std::string Repeat(std::size_t n, const std::string& piece)
 {
     std::string out;
     out.reserve(n * piece.size());
-    for (std::size_t i = 0; i < n; ++i)
-        out += piece;
+    const std::size_t mark = piece.find("{i}");
+    for (std::size_t i = 0; i < n; ++i) {
+        if (mark == std::string::npos) {
+            out += piece;
+            continue;
+        }
+        std::string numbered = piece;
+        for (std::size_t at = mark; at != std::string::npos; at = numbered.find("{i}", at))
+            numbered.replace(at, 3, std::to_string(i));
+        out += numbered;
+    }
     return out;
 }
 
@@ -64,8 +75,8 @@ std::string Table(std::size_t rows, std::size_t columns, const std::vector<std::
         out += "<w:tr>";
         for (std::size_t column = 0; column < columns; ++column) {
             const std::string extra = column == 0 && row < firstCell.size() ? firstCell[row] : "";
-            out += "<w:tc><w:tcPr><w:tcW w:w=\"900\" w:type=\"dxa\"/>" + extra + "</w:tcPr>" + Paragraph() +
-                   "</w:tc>";
+            out += "<w:tc><w:tcPr><w:tcW w:w=\"900\" w:type=\"dxa\"/>" + extra + "</w:tcPr>" +
+                   Paragraph(std::to_string(row * columns + column)) + "</w:tc>";
         }
         out += "</w:tr>";
     }
@@ -341,7 +352,7 @@ std::vector<ZipEntry> StyleTabsTimesParagraphs(std::size_t n)
                           "<w:style w:type=\"paragraph\" w:styleId=\"Tabbed\"><w:name w:val=\"Tabbed\"/>"
                           "<w:pPr><w:tabs>" +
                           tabs + "</w:tabs></w:pPr></w:style></w:styles>"};
-    return Package(Repeat(n, "<w:p><w:pPr><w:pStyle w:val=\"Tabbed\"/></w:pPr>" + Text("x") + "</w:p>"),
+    return Package(Repeat(n, "<w:p><w:pPr><w:pStyle w:val=\"Tabbed\"/></w:pPr>" + Text("{i}") + "</w:p>"),
                    {styles});
 }
 
@@ -386,15 +397,15 @@ std::vector<ZipEntry> PicturesThenMergedTables(std::size_t n)
     std::string body;
     for (std::size_t i = 0; i < n; ++i)
         body += "<w:p>" + InlinePicture(i) + "</w:p>";
-    return Package(body + Repeat(n, MergedTable() + "<w:p/>"), {ImagePart()});
+    return Package(body + Repeat(n, MergedTable() + Paragraph("{i}")), {ImagePart()});
 }
 
 // 10: floating text boxes, then tables with a merged cell.
 std::vector<ZipEntry> TextBoxesThenMergedTables(std::size_t n)
 {
-    return Package(
-        Repeat(n, "<w:p>" + TextBox("position:absolute;margin-left:10pt;margin-top:10pt;") + "</w:p>") +
-        Repeat(n, MergedTable() + "<w:p/>"));
+    return Package(Repeat(n, "<w:p>" + Text("{i}") +
+                                 TextBox("position:absolute;margin-left:10pt;margin-top:10pt;") + "</w:p>") +
+                   Repeat(n, MergedTable() + Paragraph("{i}")));
 }
 
 // 10: paragraphs of their own formats between tables with a merged cell.
@@ -410,8 +421,9 @@ std::vector<ZipEntry> FormatsBetweenMergedTables(std::size_t n)
 // 10: long rows of cells that each hold a nested table (a row must fit in a text block).
 std::vector<ZipEntry> NestedTablesInLongRows(std::size_t n)
 {
-    const std::string cell =
-        "<w:tc><w:tcPr><w:tcW w:w=\"900\" w:type=\"dxa\"/></w:tcPr>" + Table(1, 1) + "<w:p/></w:tc>";
+    const std::string cell = "<w:tc><w:tcPr><w:tcW w:w=\"900\" w:type=\"dxa\"/></w:tcPr><w:tbl><w:tblPr>"
+                             "<w:tblStyle w:val=\"T{i}\"/></w:tblPr><w:tr><w:tc>" +
+                             Paragraph() + "</w:tc></w:tr></w:tbl><w:p/></w:tc>";
     constexpr std::size_t kRow = 32000;
     std::string rows;
     for (std::size_t done = 0; done < n; done += kRow)
@@ -473,7 +485,8 @@ std::vector<ZipEntry> InflatedParagraphs(std::size_t n)
 // 13: one outer table whose rows each hold a nested table.
 std::vector<ZipEntry> ManyNestedTables(std::size_t n)
 {
-    return Package("<w:tbl><w:tblPr/>" + Repeat(n, "<w:tr><w:tc>" + Table(1, 1) + "<w:p/></w:tc></w:tr>") +
+    return Package("<w:tbl><w:tblPr/>" +
+                   Repeat(n, "<w:tr><w:tc>" + Table(1, 1) + Paragraph("{i}") + "</w:tc></w:tr>") +
                    "</w:tbl><w:p/>");
 }
 
@@ -494,7 +507,8 @@ std::vector<ZipEntry> ManyHeaders(std::size_t n)
 // 13: tables nested far past the depth the import allows.
 std::vector<ZipEntry> DeeplyNestedTables(std::size_t n)
 {
-    return Package(Repeat(n, "<w:tbl><w:tr><w:tc>") + "<w:p/>" + Repeat(n, "</w:tc></w:tr></w:tbl><w:p/>"));
+    return Package(Repeat(n, "<w:tbl><w:tr><w:tc>" + Paragraph("{i}")) + "<w:p/>" +
+                   Repeat(n, "</w:tc></w:tr></w:tbl><w:p/>"));
 }
 
 } // namespace
