@@ -1,6 +1,7 @@
 // Grid columns become cell edges in twips, rows are placed by their alignment, nested tables are
 // fitted into their cells, and vertically merged regions are rebuilt as single host rows.
 #include "frame/error.h"
+#include "frame/integers.h"
 #include "import/cf_import.h"
 #include "import/tables/table_model.h"
 
@@ -12,11 +13,6 @@ using namespace table_flag;
 
 namespace {
 
-std::int32_t Clamp32(std::int64_t v)
-{
-    return static_cast<std::int32_t>(std::clamp<std::int64_t>(v, INT32_MIN, INT32_MAX));
-}
-
 // Left edge and width of every cell of a row from the grid's right edges.
 void PlaceRow(TableRow& row, const std::vector<GridColumn>& grid)
 {
@@ -26,16 +22,16 @@ void PlaceRow(TableRow& row, const std::vector<GridColumn>& grid)
         const std::int32_t left = first == 0 || first > grid.size() ? 0 : grid[first - 1].right;
         const std::int32_t right =
             endColumn == 0 || endColumn > grid.size() ? left : grid[endColumn - 1].right;
-        cell.left = Clamp32(std::int64_t{left} + row.indent);
-        cell.width = Clamp32(std::int64_t{right} - left);
+        cell.left = ClampToInt32(std::int64_t{left} + row.indent);
+        cell.width = ClampToInt32(std::int64_t{right} - left);
     }
 }
 
 void MoveRow(TableRow& row, std::int64_t by)
 {
-    row.indent = Clamp32(row.indent + by);
+    row.indent = ClampToInt32(row.indent + by);
     for (TableCell& cell : row.cells)
-        cell.left = Clamp32(cell.left + by);
+        cell.left = ClampToInt32(cell.left + by);
 }
 
 std::int64_t RowWidth(const TableRow& row)
@@ -52,7 +48,7 @@ void CFTable::LayoutGrid(std::uint32_t depth)
     std::int64_t running = 0;
     for (GridColumn& column : grid) {
         running += column.width;
-        column.right = Clamp32(running);
+        column.right = ClampToInt32(running);
     }
     if (parent == nullptr) {
         std::int32_t smallest = 0;
@@ -74,7 +70,7 @@ void CFTable::LayoutGrid(std::uint32_t depth)
         if (smallest < 0)
             for (TableRow& row : rows)
                 for (TableCell& cell : row.cells)
-                    cell.left = Clamp32(std::int64_t{cell.left} - smallest);
+                    cell.left = ClampToInt32(std::int64_t{cell.left} - smallest);
     }
     for (auto& table : nested)
         table->FitInto(depth + 1);
@@ -93,7 +89,7 @@ void CFTable::FitInto(std::uint32_t depth)
     std::int64_t running = 0;
     for (GridColumn& column : grid) {
         running += column.width;
-        column.right = Clamp32(running);
+        column.right = ClampToInt32(running);
     }
     std::int64_t maxExtent = 0;
     std::int64_t maxIndent = 0;
@@ -114,9 +110,9 @@ void CFTable::FitInto(std::uint32_t depth)
         if (target > 1) {
             running = 0;
             for (GridColumn& column : grid) {
-                column.width = Clamp32(std::int64_t{column.width} * target / maxExtent);
+                column.width = ClampToInt32(std::int64_t{column.width} * target / maxExtent);
                 running += column.width;
-                column.right = Clamp32(running);
+                column.right = ClampToInt32(running);
             }
             scaled = true;
         }
@@ -157,14 +153,14 @@ void CFTable::FitInto(std::uint32_t depth)
                     const CellFormat& f = list->Format(cell.format);
                     const std::int64_t take = std::min(share, excess - taken);
                     if (take > 0 && cell.width - (f.leftBorder + f.rightBorder) > share) {
-                        cell.width = Clamp32(cell.width - take);
+                        cell.width = ClampToInt32(cell.width - take);
                         taken += take;
                     }
                 }
                 if (taken == 0) {
                     TableCell& only = row.cells.front();
                     if (row.cells.size() == 1 && only.width > excess) {
-                        only.width = Clamp32(only.width - excess);
+                        only.width = ClampToInt32(only.width - excess);
                         CellFormat g = list->Format(only.format);
                         if (g.leftBorder != 0 || g.rightBorder != 0) {
                             g.leftBorder = 0;
@@ -180,7 +176,7 @@ void CFTable::FitInto(std::uint32_t depth)
                         const CellFormat& f = list->Format(cell.format);
                         const std::int64_t least =
                             std::max<std::int64_t>(std::int64_t{f.leftBorder} + f.rightBorder, 1);
-                        cell.width = Clamp32(std::min<std::int64_t>(cell.width, least));
+                        cell.width = ClampToInt32(std::min<std::int64_t>(cell.width, least));
                     }
                     break;
                 }
@@ -189,7 +185,7 @@ void CFTable::FitInto(std::uint32_t depth)
             std::int32_t left = 0;
             for (TableCell& cell : row.cells) {
                 cell.left = left;
-                left = Clamp32(std::int64_t{left} + cell.width);
+                left = ClampToInt32(std::int64_t{left} + cell.width);
             }
             row.indent = 0;
             continue;
