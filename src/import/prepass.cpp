@@ -4,6 +4,7 @@
 #include "import/cf_import.h"
 
 #include "frame/error.h"
+#include "frame/integers.h"
 #include "frame/text_utils.h"
 #include "import/text/value_readers.h"
 
@@ -13,12 +14,6 @@
 #include <utility>
 
 namespace {
-
-std::int32_t ClampToInt32(std::int64_t v)
-{
-    return static_cast<std::int32_t>(std::clamp<std::int64_t>(v, std::numeric_limits<std::int32_t>::min(),
-                                                              std::numeric_limits<std::int32_t>::max()));
-}
 
 // A page size as read: only a positive value replaces the default.
 void ReadPageSize(std::uint32_t& field, std::u16string_view value)
@@ -37,11 +32,6 @@ std::uint32_t StartKindFlags(SectionBreakType type)
     default:
         return static_cast<std::uint32_t>(SectionFlag::StartNewPage);
     }
-}
-
-std::uint16_t Low16(std::int64_t v)
-{
-    return static_cast<std::uint16_t>(static_cast<std::uint64_t>(v) & 0xFFFF);
 }
 
 } // namespace

@@ -3,6 +3,7 @@
 #include "import/drawings/floating.h"
 
 #include "frame/error.h"
+#include "frame/integers.h"
 #include "import/cf_import.h"
 #include "platform/system.h"
 
@@ -104,14 +105,6 @@ std::int64_t Positive(std::int64_t v)
     return v > 0 ? v : 0;
 }
 
-// Positions are worked out in 64 bits, so that no frame however large overflows on the way, and
-// stored within the 32 bits that the records hold.
-std::int32_t Clamp32(std::int64_t v)
-{
-    return static_cast<std::int32_t>(std::clamp<std::int64_t>(v, std::numeric_limits<std::int32_t>::min(),
-                                                              std::numeric_limits<std::int32_t>::max()));
-}
-
 bool IsStart(DrawingAlign align)
 {
     return align == DrawingAlign::Start || align == DrawingAlign::Inside;
@@ -122,19 +115,14 @@ std::uint32_t Placement(DrawingPlacement placement)
     return static_cast<std::uint32_t>(placement);
 }
 
-std::uint16_t Low16(std::int64_t value)
-{
-    return static_cast<std::uint16_t>(static_cast<std::uint64_t>(value) & 0xFFFF);
-}
-
 // A stroked text box takes in half its border on every side.
 void GrowByStroke(DrawingObject& object)
 {
     const std::int64_t w = object.strokeWeight;
-    object.left = Clamp32(object.left - w / 2);
-    object.top = Clamp32(object.top - w / 2);
-    object.right = Clamp32(object.right + (w + 1) / 2);
-    object.bottom = Clamp32(object.bottom + (w + 1) / 2);
+    object.left = ClampToInt32(object.left - w / 2);
+    object.top = ClampToInt32(object.top - w / 2);
+    object.right = ClampToInt32(object.right + (w + 1) / 2);
+    object.bottom = ClampToInt32(object.bottom + (w + 1) / 2);
 }
 
 bool HasTextBox(const DrawingObject& object)
@@ -181,7 +169,7 @@ void OffsetGroupChildren(std::vector<DrawingObject>& objects, std::size_t group,
     WalkGroup(objects, group, [&](std::size_t i, std::size_t) {
         if (objects[i].IsIgnored())
             return false;
-        objects[i].absoluteY = Clamp32(std::int64_t{objects[i].absoluteY} + delta);
+        objects[i].absoluteY = ClampToInt32(std::int64_t{objects[i].absoluteY} + delta);
         return objects[i].IsGroup();
     });
 }
@@ -214,13 +202,13 @@ void ComputeGroupBounds(std::vector<DrawingObject>& objects, std::size_t group, 
         if (member.IsIgnored())
             return false;
         member.distLeft = member.distTop = member.distRight = member.distBottom = 0;
-        member.absoluteX = Clamp32(member.left + dx);
-        member.absoluteY = Clamp32(member.top + dy);
+        member.absoluteX = ClampToInt32(member.left + dx);
+        member.absoluteY = ClampToInt32(member.top + dy);
         if (!member.IsGroup()) {
             if (member.Has(DrawingFlag::Stroked) && HasTextBox(member)) {
                 GrowByStroke(member);
-                member.absoluteX = Clamp32(member.left + dx);
-                member.absoluteY = Clamp32(member.top + dy);
+                member.absoluteX = ClampToInt32(member.left + dx);
+                member.absoluteY = ClampToInt32(member.top + dy);
             }
             if (content == 0 && (HasTextBox(member) || member.item != 0))
                 content = static_cast<std::uint32_t>(i + 1);
@@ -274,7 +262,7 @@ public:
 private:
     void Move(std::size_t object, std::int64_t delta)
     {
-        objects_[object].absoluteY = Clamp32(objects_[object].absoluteY + delta);
+        objects_[object].absoluteY = ClampToInt32(objects_[object].absoluteY + delta);
         if (objects_[object].IsGroup())
             OffsetGroupChildren(objects_, object, delta);
     }
@@ -300,8 +288,8 @@ void FillObjectRecord(ObjectRecord& record, const DrawingObject& object)
         wrap |= static_cast<std::uint16_t>(ObjectWrap::Around);
     record.wrapFlags = wrap;
     record.anchorPosition = Low16(object.anchorPosition);
-    record.x = Clamp32(std::int64_t{object.absoluteX} - object.distLeft);
-    record.y = Clamp32(std::int64_t{object.absoluteY} - object.distTop);
+    record.x = ClampToInt32(std::int64_t{object.absoluteX} - object.distLeft);
+    record.y = ClampToInt32(std::int64_t{object.absoluteY} - object.distTop);
     record.width = static_cast<std::uint32_t>(std::int64_t{object.right} - object.left);
     record.height = static_cast<std::uint32_t>(std::int64_t{object.bottom} - object.top);
     record.scaleX = 100;
@@ -468,7 +456,7 @@ void CFImport::ComputeAnchorPositions(TextBlockRecord& record, const CFTextBlock
                 const std::int64_t mw = std::int64_t{member.right} - member.left;
                 const std::int64_t mh = std::int64_t{member.bottom} - member.top;
                 auto atLeast = [](std::int32_t& distance, std::int64_t value) {
-                    distance = Clamp32(std::max<std::int64_t>(distance, value));
+                    distance = ClampToInt32(std::max<std::int64_t>(distance, value));
                 };
                 atLeast(member.distLeft, std::int64_t{member.absoluteX} - group.left + group.distLeft);
                 atLeast(member.distTop, std::int64_t{member.absoluteY} - group.top + group.distTop);
@@ -559,7 +547,7 @@ void CFImport::ComputeAnchorPositions(TextBlockRecord& record, const CFTextBlock
                 placement = 0;
             }
         }
-        o.absoluteX = Clamp32(x);
+        o.absoluteX = ClampToInt32(x);
         o.placement = placement;
 
         // Vertically: against the paragraph, or stacked with the objects of its paragraph.
@@ -591,7 +579,7 @@ void CFImport::ComputeAnchorPositions(TextBlockRecord& record, const CFTextBlock
         } else if (o.vBase == DrawingBase::Text && vAlign == DrawingAlign::None) {
             y = o.top;
         }
-        o.absoluteY = Clamp32(y);
+        o.absoluteY = ClampToInt32(y);
         if (stacked) {
             anchor.flags |= kAnchorStacked;
             stack.Add(index, anchor.position, target);
@@ -611,8 +599,8 @@ std::uint32_t CFImport::LayoutGroup(std::uint32_t groupIndex)
         const DrawingObject& group = objects[parent];
         member.sectionIndex = group.sectionIndex;
         member.anchorPosition = group.anchorPosition;
-        member.absoluteX = Clamp32(member.left + OffsetX(group));
-        member.absoluteY = Clamp32(member.top + OffsetY(group));
+        member.absoluteX = ClampToInt32(member.left + OffsetX(group));
+        member.absoluteY = ClampToInt32(member.top + OffsetY(group));
         if (member.IsGroup())
             return true;
         const auto memberIndex = static_cast<std::uint32_t>(i + 1);
