@@ -494,10 +494,16 @@ void CFExport::OpenTableCell(CFXmlNode*& container, ExportTableNode& node, Expor
         tableSide(row + 1 == node.rowCount ? ExportTableSide::Bottom : ExportTableSide::InsideH),
         tableSide(column + 1 == node.cellsPerRow ? ExportTableSide::Right : ExportTableSide::InsideV),
     };
+    // A reader that joins the tables of consecutive records draws insideH between their rows, so
+    // a cell at the record's top or bottom edge also states a side that only insideH lacks.
+    const std::uint32_t insideH = tableSide(ExportTableSide::InsideH);
     CFXmlNode* tcBorders = nullptr;
     for (int side = 0; side < 4; ++side) {
         const std::uint32_t width = CellBorder(format, static_cast<ExportTableSide>(side));
-        if (width == expected[side])
+        const bool recordEdge =
+            (static_cast<ExportTableSide>(side) == ExportTableSide::Top && row == 0) ||
+            (static_cast<ExportTableSide>(side) == ExportTableSide::Bottom && row + 1 == node.rowCount);
+        if (width == expected[side] && (!recordEdge || width == insideH))
             continue;
         if (tcBorders == nullptr)
             tcBorders = &AddW(tcPr, ElementId::tcBorders);

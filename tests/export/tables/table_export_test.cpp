@@ -245,6 +245,29 @@ TEST(ExportTables, ATableOfOneRowKeepsTheLineBetweenRows)
               std::string::npos);
 }
 
+TEST(ExportTables, ACellWithoutTheLineBetweenRowsSaysSo)
+{
+    // The first cell's bottom border is the line between rows; a cell of the same row without
+    // one states its top and bottom, which a joined table would otherwise draw.
+    TableDocument doc;
+    TextBlockBuilder& block = doc.block;
+    CellFormat open = PlainCellFormat();
+    const std::uint16_t boxed = block.AddCellFormat(Bordered(20));
+    const std::uint16_t plain = block.AddCellFormat(open);
+    block.TableRow({block.Cell(u"box", 0, 300, boxed), block.Cell(u"text", 300, 2000, plain)});
+    block.Paragraph(u"After");
+    const ExportedPackage package = doc.Export();
+    ASSERT_EQ(package.result, 0);
+
+    const std::string& xml = package.Document();
+    EXPECT_NE(ElementText(xml, "w:tblBorders").find("<w:insideH w:val=\"single\""), std::string::npos);
+    const std::size_t text = xml.find(">text<");
+    const std::string cell = xml.substr(xml.rfind("<w:tc>", text), text - xml.rfind("<w:tc>", text));
+    const std::string borders = ElementText(cell, "w:tcBorders");
+    EXPECT_NE(borders.find("<w:top w:val=\"nil\"/>"), std::string::npos) << cell;
+    EXPECT_NE(borders.find("<w:bottom w:val=\"nil\"/>"), std::string::npos) << cell;
+}
+
 TEST(ExportTables, RowsWithDifferentEdgesShareOneGrid)
 {
     // Edges 0 1000 3000 and 500 1500 2500: six grid columns' edges.
