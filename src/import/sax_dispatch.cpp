@@ -89,15 +89,27 @@ void CFImport::Record(std::span<const std::uint8_t> xml, platform::SaxRecording&
     parse_.reader->Record(xml, into);
 }
 
-void CFImport::RecordPart(const Part& part, platform::SaxRecording& into)
+PartParse CFImport::RecordAndParse(std::span<const std::uint8_t> xml, platform::SaxRecording& into)
 {
-    // The bytes are needed only while they are recorded.
+    BeginParse();
+    const ResetOnExit reset{*this};
+    return Finished(parse_.reader->RecordAndParse(xml, into, *this));
+}
+
+std::vector<std::uint8_t> CFImport::PartXml(const Part& part)
+{
     std::vector<std::uint8_t> bytes;
     const ZipStatus status = part.GetData(bytes);
     RaiseForPartStatus(status);
     if (status != ZipStatus::Ok)
         ThrowFilterError(FilterResult::ReadFailed);
-    Record(bytes, into);
+    return bytes;
+}
+
+void CFImport::RecordPart(const Part& part, platform::SaxRecording& into)
+{
+    // The bytes are needed only while they are recorded.
+    Record(PartXml(part), into);
 }
 
 void CFImport::ResetAfterParse()

@@ -105,15 +105,17 @@ void CFImport::ReadMainDocument(ImportPhase pass)
     Part part;
     if (!archive_.GetPart(MainPartName(), part))
         ThrowGeneralError();
-    if (pass == ImportPhase::Prepass || stories_.mainPart.Empty())
-        RecordPart(part, stories_.mainPart);
-    if (pass == ImportPhase::MainPass) {
+    if (pass == ImportPhase::Prepass) {
+        RecordWithRoot(PartXml(part), stories_.mainPart, &CFImport::OnDocumentRoot, true);
+    } else {
+        if (stories_.mainPart.Empty())
+            RecordPart(part, stories_.mainPart);
         // The body's text is about its character data and a mark for each element: room for it
         // at once, so that it is not moved again and again as it grows.
         const platform::SaxRecording& main = stories_.mainPart;
         Story().Text().reserve(main.CharacterBytes() + main.ElementCount());
+        ReplayWithRoot(stories_.mainPart, &CFImport::OnDocumentRoot, true);
     }
-    ReplayWithRoot(stories_.mainPart, &CFImport::OnDocumentRoot, true);
     if (pass == ImportPhase::MainPass)
         stories_.mainPart.Clear();
     if (!parse_.rootAccepted || !parse_.bodySeen)
@@ -149,6 +151,19 @@ void CFImport::ParseWithRoot(std::span<const std::uint8_t> xml, ElementHandler r
     PushHandler(root, nullptr);
     const ResetTextOnExit reset{*this};
     Parse(xml);
+}
+
+void CFImport::RecordWithRoot(std::span<const std::uint8_t> xml, platform::SaxRecording& recording,
+                              ElementHandler root, bool mainPart)
+{
+    PushHandler(root, nullptr);
+    const ResetTextOnExit reset{*this};
+    const PartParse parsed = RecordAndParse(xml, recording);
+    if (recording.Result().status == platform::SaxStatus::Stopped)
+        recording.Clear();
+    // The main document must be whole: a damaged one would lose the rest of its text.
+    if (parsed == PartParse::XmlError && mainPart)
+        ThrowFilterError(FilterResult::BadInput);
 }
 
 void CFImport::ReplayWithRoot(const platform::SaxRecording& recording, ElementHandler root, bool mainPart)
@@ -340,13 +355,14 @@ bool CFImport::ReadHeaderFooterPart(SectionSlot slot, const std::u16string& name
     prescan_.Clear();
     SetPhase(ImportPhase::Prepass);
     platform::SaxRecording recording;
-    RecordPart(part, recording);
     const bool mainPart = IsMainPart(part);
-    ReplayWithRoot(recording, &CFImport::OnHeaderFooterRoot, mainPart);
+    RecordWithRoot(PartXml(part), recording, &CFImport::OnHeaderFooterRoot, mainPart);
     // Without its root no handler ran: reading the part again would give nothing again.
     if (!parse_.rootAccepted)
         return false;
     SetPhase(ImportPhase::MainPass);
+    if (recording.Empty())
+        RecordPart(part, recording);
     ReplayWithRoot(recording, &CFImport::OnHeaderFooterRoot, mainPart);
     if (Story().Length() != 0)
         FinishStory(false);

@@ -245,9 +245,17 @@ TEST(SaxReader, AReplayDeliversWhatTheParseDelivered)
         const SaxResult recorded = reader.Record(Bytes(xml), recording);
         EXPECT_EQ(recorded.status, direct.status);
         EXPECT_EQ(recording.Result().byteOffset, direct.byteOffset);
-        for (int pass = 0; pass < 2; ++pass) {
+
+        // Recorded while it is delivered: the same events live, and the same recording.
+        platform::SaxRecording live;
+        Recorder delivered(&reader);
+        const SaxResult both = reader.RecordAndParse(Bytes(xml), live, delivered);
+        EXPECT_EQ(both.status, direct.status);
+        EXPECT_EQ(delivered.events, parsed.events);
+        EXPECT_EQ(delivered.scopes, parsed.scopes);
+        for (int pass = 0; pass < 4; ++pass) {
             Recorder replayed(&reader);
-            const SaxResult again = reader.Replay(recording, replayed);
+            const SaxResult again = reader.Replay(pass < 2 ? recording : live, replayed);
             EXPECT_EQ(again.status, direct.status);
             EXPECT_EQ(again.line, direct.line);
             EXPECT_EQ(again.column, direct.column);
@@ -256,6 +264,21 @@ TEST(SaxReader, AReplayDeliversWhatTheParseDelivered)
             EXPECT_EQ(replayed.scopes, parsed.scopes);
         }
     }
+}
+
+TEST(SaxReader, ARecordingMadeWhileDeliveringEndsWhereTheHandlerStops)
+{
+    SaxReader reader;
+    Recorder stopping;
+    stopping.stopAtStart = 1;
+    platform::SaxRecording recording;
+    EXPECT_EQ(reader.RecordAndParse(Bytes("<r><a/><b/><c/></r>"), recording, stopping).status,
+              SaxStatus::Stopped);
+    EXPECT_EQ(recording.Result().status, SaxStatus::Stopped);
+    EXPECT_EQ(recording.ElementCount(), 2u);
+    Recorder replayed;
+    reader.Replay(recording, replayed);
+    EXPECT_EQ(replayed.events, stopping.events);
 }
 
 TEST(SaxReader, AReplayStopsWhereItsHandlerAsksAndNumbersNamesAsTheParseDid)

@@ -508,6 +508,7 @@ struct SaxReader::Impl
     XML_Parser parser = nullptr;
     SaxHandler* handler = nullptr; // null while recording
     bool stopped = false;          // no event reaches the handler any more
+    bool keepLog = false;          // a delivering parse that also records
     bool stoppedByHandler = false;
     bool doctypeRefused = false;
     std::exception_ptr failure; // raised by a handler, raised again once the parser has returned
@@ -722,9 +723,11 @@ struct SaxReader::Impl
         if (handler == nullptr)
             return true;
         const bool goOn = player.Run(*handler);
-        log->events.clear();
-        log->values.Clear();
-        player.Rewind();
+        if (!keepLog) {
+            log->events.clear();
+            log->values.Clear();
+            player.Rewind();
+        }
         if (!goOn)
             Stop(true);
         return goOn;
@@ -859,6 +862,7 @@ struct SaxReader::Impl
                                  [](void* self, const char*, int, const char*, int, const char*, const char*,
                                     const char*, const char*) { static_cast<Impl*>(self)->OnDoctype(); });
         handler = target;
+        keepLog = false;
         stopped = false;
         stoppedByHandler = false;
         doctypeRefused = false;
@@ -954,6 +958,18 @@ struct SaxReader::Impl
     std::size_t declarationsInParse = 0; // namespace declarations the current document made
 };
 
+namespace {
+
+// A recording takes less than its document: most of it is character data, its markup is a few
+// bytes for each element. Room reserved and not filled is never touched.
+void ReserveRecording(SaxRecordingLog& log, std::size_t documentSize)
+{
+    log.events.reserve(documentSize - documentSize / 4 + 256);
+    log.values.ReserveTotal(documentSize / 8 + 256);
+}
+
+} // namespace
+
 SaxReader::SaxReader() : impl_(std::make_unique<Impl>()) {}
 
 SaxReader::~SaxReader() = default;
@@ -972,10 +988,20 @@ SaxResult SaxReader::Record(std::span<const std::uint8_t> document, SaxRecording
         into.log_ = std::make_unique<SaxRecordingLog>();
     Impl& impl = *impl_;
     impl.Prepare(nullptr, *into.log_);
-    // A recording takes less than its document: most of it is character data, its markup is a
-    // few bytes for each element. Room reserved and not filled is never touched.
-    into.log_->events.reserve(document.size() - document.size() / 4 + 256);
-    into.log_->values.ReserveTotal(document.size() / 8 + 256);
+    ReserveRecording(*into.log_, document.size());
+    return impl.Finish(impl.ParseAll(document));
+}
+
+SaxResult SaxReader::RecordAndParse(std::span<const std::uint8_t> document, SaxRecording& into,
+                                    SaxHandler& handler)
+{
+    if (!into.log_)
+        into.log_ = std::make_unique<SaxRecordingLog>();
+    Impl& impl = *impl_;
+    impl.Prepare(&handler, *into.log_);
+    impl.keepLog = true;
+    ReserveRecording(*into.log_, document.size());
+    handler.StartDocument();
     return impl.Finish(impl.ParseAll(document));
 }
 

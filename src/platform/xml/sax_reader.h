@@ -140,6 +140,9 @@ public:
     SaxResult Parse(std::span<const std::uint8_t> document, SaxHandler& handler);
     // Parses one whole document into `into`, replacing what it held, and calls no handler.
     SaxResult Record(std::span<const std::uint8_t> document, SaxRecording& into);
+    // Records as Record does and delivers each event to `handler` as it is read, as Parse does;
+    // a handler that stops the parse leaves `into` with the events up to there, and Stopped.
+    SaxResult RecordAndParse(std::span<const std::uint8_t> document, SaxRecording& into, SaxHandler& handler);
     // Delivers a recording's events to `handler` as Parse delivered them to a handler that
     // never stops, and ends the same way: Stopped only when `handler` asks to stop.
     SaxResult Replay(const SaxRecording& recording, SaxHandler& handler);
