@@ -471,8 +471,6 @@ public:
     void BeginDrawingObject(bool group);
     // The end of the current object's element: ignored ids, inline placement, wrap and fill.
     void FinishDrawingObject();
-    // 1-based index of the first object (or embedded-object entry) with this id; 0 for none.
-    std::uint32_t DrawingObjectIndex(std::u16string_view id) const;
     // The part's content type: its Override, else the Default of its extension; kNoId for none.
     ContentTypeIndex PartContentTypeIndex(std::u16string_view partName);
     // Empties the objects, the current story's items and anchors, the text-box blocks and the

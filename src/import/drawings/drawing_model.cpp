@@ -36,12 +36,6 @@ void DrawingObject::Merge(const DrawingObject& type)
     absoluteY = type.absoluteY;
 }
 
-const DrawingObject* FindDrawingObjectById(const DrawingObject* first, const DrawingObject* last,
-                                           std::u16string_view id)
-{
-    return std::find_if(first, last, [id](const DrawingObject& object) { return object.id == id; });
-}
-
 std::size_t ContainerIdIndex::Find(const std::vector<DrawingObject>& objects, std::u16string_view id)
 {
     // Cut back below what was indexed (the container ended without a new one starting): the
@@ -106,16 +100,6 @@ void CFImport::FinishDrawingObject()
 }
 
 // ---- Look-ups ----
-
-std::uint32_t CFImport::DrawingObjectIndex(std::u16string_view id) const
-{
-    if (id.empty())
-        return 0;
-    const DrawingObject* first = drawings_.objects.data();
-    const DrawingObject* last = first + drawings_.objects.size();
-    const DrawingObject* found = FindDrawingObjectById(first, last, id);
-    return found == last ? 0 : static_cast<std::uint32_t>(found - first) + 1;
-}
 
 ContentTypeIndex CFImport::PartContentTypeIndex(std::u16string_view partName)
 {

@@ -161,10 +161,6 @@ struct DrawingObject
     void Merge(const DrawingObject& type);
 };
 
-// The first record of [first, last) whose id is `id`, or last.
-const DrawingObject* FindDrawingObjectById(const DrawingObject* first, const DrawingObject* last,
-                                           std::u16string_view id);
-
 // The first drawing object with an id among those that the open VML container made, found
 // through an index that takes in the objects added since it was last asked, and starts again with
 // every container. While a container is open its objects are only added to, and whenever an
