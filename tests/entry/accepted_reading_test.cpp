@@ -386,7 +386,7 @@ TEST(ReaderText, AParagraphsOwnShadingReplacesItsStylesOnTheRuns)
     };
     docx.Body(para("<w:pStyle w:val=\"Red\"/>") + para("<w:pStyle w:val=\"Red\"/>" + none) +
               para("<w:pStyle w:val=\"Red\"/>" + green) + para("<w:pStyle w:val=\"RedYellow\"/>" + none) +
-              para(none) + para(""));
+              para(none) + para("") + para("<w:pStyle w:val=\"Red\"/><w:shd w:val=\"nil\"/>"));
     const hosttest::HostStream stream = Import(docx);
     ASSERT_FALSE(stream.blocks.empty());
     const hosttest::Block& block = stream.blocks[0];
@@ -404,4 +404,5 @@ TEST(ReaderText, AParagraphsOwnShadingReplacesItsStylesOnTheRuns)
     EXPECT_EQ(backAt(7), 0x00FFFFu) << "the runs' own yellow stays";
     EXPECT_EQ(backAt(9), kNoBackColor) << "over the default paragraph style";
     EXPECT_EQ(backAt(11), 0xFF0000u) << "the default paragraph style's blue";
+    EXPECT_EQ(backAt(13), kNoBackColor) << "a bare nil is no shading either";
 }

@@ -610,8 +610,19 @@ void ReadWidthAttribute(WidthPair& width, AttributeId attribute, std::u16string_
 
 void CFImport::ReadShading(ShadingSpec& shading)
 {
-    while (NextAttribute())
-        ReadShadingAttribute(shading, Attribute(), AttributeValue());
+    bool nil = false;
+    bool fillGiven = false;
+    while (NextAttribute()) {
+        const AttributeId attribute = Attribute();
+        ReadShadingAttribute(shading, attribute, AttributeValue());
+        if (attribute == AttributeId::val)
+            nil = shading.pattern == keyword::kShadingNil;
+        else if (attribute == AttributeId::fill || attribute == AttributeId::themeFill)
+            fillGiven = true;
+    }
+    // "nil" is no shading at all: a fill that a style or the defaults gave goes with it.
+    if (nil && !fillGiven)
+        shading.fill = kAutoColor;
 }
 
 void CFImport::ReadBorder(Border& border)
