@@ -25,6 +25,12 @@ public:
     bool Empty() const { return strings_.empty(); }
     // Number k is Strings()[k - 1].
     const std::vector<std::u16string>& Strings() const { return strings_; }
+    // The string of a number; empty for 0 and for a number the pool does not have.
+    std::u16string_view Text(std::uint32_t number) const
+    {
+        return number != 0 && number <= strings_.size() ? std::u16string_view(strings_[number - 1])
+                                                        : std::u16string_view();
+    }
     // Each string as UTF-16 with its NUL unit.
     std::uint32_t TotalBytes() const { return totalBytes_; }
 

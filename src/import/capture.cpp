@@ -1,6 +1,7 @@
 // Copying one element's subtree as XML text while the parse goes on.
 #include "import/capture.h"
 
+#include "frame/text_utils.h"
 #include "import/cf_import.h"
 #include "platform/xml/xml_tree.h"
 
@@ -43,18 +44,6 @@ namespace {
 
 constexpr std::u16string_view kMarkupCompatibilityUri =
     u"http://schemas.openxmlformats.org/markup-compatibility/2006";
-
-// The prefix of a namespace declaration's qualified name: xmlns:p gives p, xmlns the empty one.
-std::u16string_view DeclaredPrefix(std::u16string_view qualified)
-{
-    const std::size_t colon = qualified.find(u':');
-    return colon == std::u16string_view::npos ? std::u16string_view{} : qualified.substr(colon + 1);
-}
-
-bool IsSpace(char16_t unit)
-{
-    return unit == u' ' || unit == u'\t' || unit == u'\r' || unit == u'\n';
-}
 
 void AppendAttribute(std::string& out, std::u16string_view qualified, std::u16string_view value)
 {
@@ -100,7 +89,7 @@ void CFImport::BeginCapture(const platform::SaxName& name, const platform::SaxAt
     NotePrefix(name.qualified, true);
     for (const platform::SaxAttribute& attribute : attributes.All()) {
         if (attribute.name.local.empty())
-            NotePrefix(DeclaredPrefix(attribute.name.qualified), false);
+            NotePrefix(attribute.name.DeclaredPrefix(), false);
     }
 }
 
@@ -121,10 +110,10 @@ void CFImport::NoteListedPrefixes(std::u16string_view value)
 {
     std::size_t at = 0;
     while (at < value.size()) {
-        while (at < value.size() && IsSpace(value[at]))
+        while (at < value.size() && IsXmlSpace(value[at]))
             ++at;
         std::size_t end = at;
-        while (end < value.size() && !IsSpace(value[end]))
+        while (end < value.size() && !IsXmlSpace(value[end]))
             ++end;
         if (end > at) {
             const std::u16string_view token = value.substr(at, end - at);

@@ -338,10 +338,9 @@ void CFImport::NotePrefixes(const platform::SaxAttributes& attributes)
         const platform::SaxName& name = attribute.name;
         if (!name.local.empty() || !name.uri.empty())
             break;
-        const std::size_t colon = name.qualified.find(u':');
-        if (colon == std::u16string_view::npos)
+        const std::u16string_view prefix = name.DeclaredPrefix();
+        if (prefix.empty())
             continue; // the default namespace has no prefix to be named by
-        const std::u16string_view prefix = name.qualified.substr(colon + 1);
         parse_.prefixes.push_back({parse_.depth, static_cast<std::uint32_t>(parse_.prefixText.size()),
                                    static_cast<std::uint32_t>(prefix.size()),
                                    NamespaceIdOf(attribute.value)});

@@ -83,21 +83,15 @@ ListLevelKey KeyOf(const ExportListLevel& level, std::uint32_t owner)
     return key;
 }
 
-std::u16string_view PoolText(const CFStringPool& pool, std::uint32_t number)
-{
-    return number != 0 && number <= pool.Count() ? std::u16string_view(pool.Strings()[number - 1])
-                                                 : std::u16string_view();
-}
-
 // The text of a level: the bullet, or the number's placeholder between its prefix and suffix;
 // the first `skip` characters of the prefix left out.
 std::u16string LevelText(const ExportListLevel& level, std::uint32_t ilvl, const CFStringPool& pool,
                          std::size_t skip = 0)
 {
-    std::u16string text(PoolText(pool, level.prefixString).substr(skip));
+    std::u16string text(pool.Text(level.prefixString).substr(skip));
     text += u'%';
     text += static_cast<char16_t>(u'1' + ilvl);
-    text += PoolText(pool, level.suffixString);
+    text += pool.Text(level.suffixString);
     return text;
 }
 
@@ -127,8 +121,7 @@ std::u16string LevelTextOf(const ExportListDefinition& definition, std::uint32_t
         const ExportListLevel& shown = k == ilvl ? level : definition.levels[k];
         std::size_t skip = 0;
         if (k > 0 && !definition.levels[k - 1].IsSet())
-            skip = Repeated(PoolText(pool, definition.levels[k - 1].suffixString),
-                            PoolText(pool, shown.prefixString));
+            skip = Repeated(pool.Text(definition.levels[k - 1].suffixString), pool.Text(shown.prefixString));
         text += LevelText(shown, k, pool, skip);
     }
     return text;

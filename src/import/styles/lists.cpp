@@ -116,9 +116,7 @@ void CFImport::OnNumPrChild()
 
 std::u16string_view CFImport::DocumentString(std::uint32_t number) const
 {
-    const std::vector<std::u16string>& strings = lists_.documentStrings.Strings();
-    return number == 0 || number > strings.size() ? std::u16string_view()
-                                                  : std::u16string_view(strings[number - 1]);
+    return lists_.documentStrings.Text(number);
 }
 
 // ---- Numbering a paragraph ----

@@ -970,6 +970,21 @@ void ReserveRecording(SaxRecordingLog& log, std::size_t documentSize)
 
 } // namespace
 
+// Parses a document into a recording, handing each event to `handler` as it is read when there
+// is one.
+SaxResult SaxReader::RecordInto(Impl& impl, std::span<const std::uint8_t> document, SaxRecording& into,
+                                SaxHandler* handler)
+{
+    if (!into.log_)
+        into.log_ = std::make_unique<SaxRecordingLog>();
+    impl.Prepare(handler, *into.log_);
+    impl.keepLog = true; // the events a handler was handed stay in the recording
+    ReserveRecording(*into.log_, document.size());
+    if (handler != nullptr)
+        handler->StartDocument();
+    return impl.Finish(impl.ParseAll(document));
+}
+
 SaxReader::SaxReader() : impl_(std::make_unique<Impl>()) {}
 
 SaxReader::~SaxReader() = default;
@@ -984,25 +999,13 @@ SaxResult SaxReader::Parse(std::span<const std::uint8_t> document, SaxHandler& h
 
 SaxResult SaxReader::Record(std::span<const std::uint8_t> document, SaxRecording& into)
 {
-    if (!into.log_)
-        into.log_ = std::make_unique<SaxRecordingLog>();
-    Impl& impl = *impl_;
-    impl.Prepare(nullptr, *into.log_);
-    ReserveRecording(*into.log_, document.size());
-    return impl.Finish(impl.ParseAll(document));
+    return RecordInto(*impl_, document, into, nullptr);
 }
 
 SaxResult SaxReader::RecordAndParse(std::span<const std::uint8_t> document, SaxRecording& into,
                                     SaxHandler& handler)
 {
-    if (!into.log_)
-        into.log_ = std::make_unique<SaxRecordingLog>();
-    Impl& impl = *impl_;
-    impl.Prepare(&handler, *into.log_);
-    impl.keepLog = true;
-    ReserveRecording(*into.log_, document.size());
-    handler.StartDocument();
-    return impl.Finish(impl.ParseAll(document));
+    return RecordInto(*impl_, document, into, &handler);
 }
 
 SaxResult SaxReader::Replay(const SaxRecording& recording, SaxHandler& handler)

@@ -33,6 +33,13 @@ struct SaxName
     // first occur. kNoSaxName for a namespace declaration.
     std::uint32_t nameId = kNoSaxName;
 
+    // For a namespace declaration, the prefix that it binds: xmlns:p gives p, xmlns the empty one.
+    std::u16string_view DeclaredPrefix() const
+    {
+        const std::size_t colon = qualified.find(u':');
+        return colon == std::u16string_view::npos ? std::u16string_view{} : qualified.substr(colon + 1);
+    }
+
     static constexpr std::uint32_t kNoSaxName = UINT32_MAX;
 };
 
@@ -156,6 +163,8 @@ public:
 
 private:
     struct Impl;
+    static SaxResult RecordInto(Impl& impl, std::span<const std::uint8_t> document, SaxRecording& into,
+                                SaxHandler* handler);
     std::unique_ptr<Impl> impl_;
 };
 
