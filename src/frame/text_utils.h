@@ -6,6 +6,7 @@
 #include <span>
 #include <string>
 #include <string_view>
+#include <vector>
 
 // ---- Numbers ----
 
@@ -65,6 +66,10 @@ constexpr std::size_t SkipBlanks(std::u16string_view s, std::size_t i)
         ++i;
     return i;
 }
+
+// The largest k for which the last k characters of `tail` are the first k of `head`, in time
+// linear in both; `scratch` is working space.
+std::size_t Overlap(std::u16string_view tail, std::u16string_view head, std::vector<std::int32_t>& scratch);
 
 // ---- Case, trimming, replacing ----
 

@@ -9,9 +9,11 @@
 #include "export/xml_writing.h"
 
 #include "frame/error.h"
+#include "frame/text_utils.h"
 
 #include <algorithm>
 #include <array>
+#include <vector>
 
 namespace {
 
@@ -95,15 +97,6 @@ std::u16string LevelText(const ExportListLevel& level, std::uint32_t ilvl, const
     return text;
 }
 
-// How many characters at the start of `prefix` repeat the end of `suffix`.
-std::size_t Repeated(std::u16string_view suffix, std::u16string_view prefix)
-{
-    for (std::size_t k = std::min(suffix.size(), prefix.size()); k > 0; --k)
-        if (suffix.substr(suffix.size() - k) == prefix.substr(0, k))
-            return k;
-    return 0;
-}
-
 // w:lvlText of level `ilvl` of a definition, shown as `level` (the definition's own level or an
 // override of it): a compound number shows the numbers of the levels above it first, each with
 // what stands before and after it. A level's prefix holds only what its number adds after the
@@ -117,11 +110,13 @@ std::u16string LevelTextOf(const ExportListDefinition& definition, std::uint32_t
     if (!HasFlag(definition.flags, ListDefinitionFlag::Compound))
         return LevelText(level, ilvl, pool);
     std::u16string text;
+    std::vector<std::int32_t> scratch;
     for (std::uint32_t k = 0; k <= ilvl; ++k) {
         const ExportListLevel& shown = k == ilvl ? level : definition.levels[k];
         std::size_t skip = 0;
         if (k > 0 && !definition.levels[k - 1].IsSet())
-            skip = Repeated(pool.Text(definition.levels[k - 1].suffixString), pool.Text(shown.prefixString));
+            skip = Overlap(pool.Text(definition.levels[k - 1].suffixString), pool.Text(shown.prefixString),
+                           scratch);
         text += LevelText(shown, k, pool, skip);
     }
     return text;

@@ -153,10 +153,6 @@ inline std::u16string_view AfterLastPlaceholder(std::u16string_view text)
     return text.substr(rest);
 }
 
-// The largest k for which the last k characters of `tail` are the first k of `head`; `scratch`
-// is working space.
-std::size_t Overlap(std::u16string_view tail, std::u16string_view head, std::vector<std::int32_t>& scratch);
-
 // ParagraphBits that the lists set; cleared after every paragraph.
 inline constexpr std::uint32_t kParagraphInList = 0x10;      // the paragraph carries list attributes
 inline constexpr std::uint32_t kParagraphListApplied = 0x20; // its numbering has been applied

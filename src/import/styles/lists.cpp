@@ -5,6 +5,7 @@
 #include "import/cf_import.h"
 
 #include "frame/code_tables.h"
+#include "frame/text_utils.h"
 
 #include <algorithm>
 #include <climits>
@@ -73,27 +74,6 @@ constexpr std::uint16_t Flag(ListFlag flag)
 }
 
 } // namespace
-
-// By the prefix function of head, a separator that no character equals, and tail.
-std::size_t Overlap(std::u16string_view tail, std::u16string_view head, std::vector<std::int32_t>& prefix)
-{
-    const std::size_t n = head.size() + 1 + tail.size();
-    const auto at = [&](std::size_t i) -> std::int32_t {
-        if (i < head.size())
-            return head[i];
-        return i == head.size() ? -1 : tail[i - head.size() - 1];
-    };
-    prefix.assign(n, 0);
-    for (std::size_t i = 1; i < n; ++i) {
-        auto k = static_cast<std::size_t>(prefix[i - 1]);
-        while (k > 0 && at(i) != at(k))
-            k = static_cast<std::size_t>(prefix[k - 1]);
-        if (at(i) == at(k))
-            ++k;
-        prefix[i] = static_cast<std::int32_t>(k);
-    }
-    return static_cast<std::size_t>(prefix[n - 1]);
-}
 
 std::u16string_view CFImport::SuffixOf(const ImportListLevel& level) const
 {
