@@ -173,6 +173,36 @@ TEST(SaxReader, DeliversTheTextReadBeforeAnXmlError)
     EXPECT_EQ(recorder.events, expected);
 }
 
+// The parser is handed a long document in pieces: nothing of what it reports may depend on
+// where a piece ends, neither text, names and characters cut in two nor the place of an error.
+TEST(SaxReader, ReadsALongDocumentAsOneWhateverPiecesItGoesIn)
+{
+    std::string xml = "<r>";
+    std::string expected;
+    while (xml.size() < (std::size_t{3} << 20)) {
+        xml += "<t>\xE2\x82\xAC" + std::string(997, 'x') + "</t><element-name-of-some-length/>";
+        expected += "?" + std::string(997, 'x') + ";";
+    }
+    SaxReader reader;
+    Recorder recorder;
+    ASSERT_EQ(reader.Parse(Bytes(xml + "</r>"), recorder).status, SaxStatus::Complete);
+    std::string texts;
+    std::size_t names = 0;
+    for (const std::string& event : recorder.events) {
+        if (event.front() == '\'')
+            texts += event.substr(1, event.size() - 2) + ";";
+        if (event == "<element-name-of-some-length {}element-name-of-some-length")
+            ++names;
+    }
+    EXPECT_EQ(texts, expected);
+    EXPECT_EQ(names, expected.size() / 999);
+
+    const SaxResult result = reader.Parse(Bytes(xml + "<a></b>"), recorder);
+    EXPECT_EQ(result.status, SaxStatus::XmlError);
+    EXPECT_EQ(result.line, 1u);
+    EXPECT_EQ(result.byteOffset, xml.size() + 5); // the name of "</b>"
+}
+
 TEST(SaxReader, StopsWhenAHandlerAsksAndIsReusable)
 {
     SaxReader reader;

@@ -20,8 +20,10 @@ namespace {
 // unit cannot occur in an XML 1.0 name or namespace name.
 constexpr char kNamespaceSeparator = '\x01';
 
-// The parser takes its input as an int length; larger documents go in pieces of this size.
-constexpr std::size_t kMaxChunk = std::size_t{1} << 30;
+// The document goes to the parser in pieces of this size. The parser copies what it is handed
+// into a buffer of its own, which grows to the largest piece: a whole part at once would hold
+// every part twice while it is read.
+constexpr std::size_t kMaxChunk = std::size_t{1} << 18;
 
 constexpr char kDoctypeRefused[] = "document type declarations are not accepted";
 
