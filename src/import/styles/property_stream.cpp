@@ -9,7 +9,6 @@
 #include <algorithm>
 #include <array>
 #include <climits>
-#include <map>
 #include <span>
 
 namespace {
@@ -402,7 +401,9 @@ struct ParaCompactor
     std::array<Slot, std::size(kParaSimple)> simple;
     PairSlots<std::size(kParaPairs)> pairs;
     std::array<std::optional<Border>, kBorderSideCount> sides;
-    std::map<std::int32_t, std::int32_t> tabs; // position -> kind; `clear` removes an inherited stop
+    // (position, kind) as the stream gives them; `clear` removes an inherited stop. For one
+    // position the last entry decides, and they are emitted in order of position.
+    std::vector<std::pair<std::int32_t, std::int32_t>> tabs;
 
     void Simple(int k, std::int32_t value)
     {
@@ -422,7 +423,22 @@ struct ParaCompactor
         if (position < 1 || kind < keyword::Pos(TabStopType::center) ||
             kind > keyword::Pos(TabStopType::right))
             return;
-        tabs[position] = kind;
+        tabs.emplace_back(position, kind);
+    }
+    // One entry per position, the last one given there, in order of position. A style's stops
+    // nearly always come in order, and are then only walked once.
+    void SettleTabs()
+    {
+        const auto byPosition = [](const auto& a, const auto& b) { return a.first < b.first; };
+        if (!std::is_sorted(tabs.begin(), tabs.end(), byPosition))
+            std::stable_sort(tabs.begin(), tabs.end(), byPosition);
+        auto kept = tabs.begin();
+        for (auto at = tabs.begin(); at != tabs.end(); ++at) {
+            if (std::next(at) != tabs.end() && std::next(at)->first == at->first)
+                continue;
+            *kept++ = *at;
+        }
+        tabs.erase(kept, tabs.end());
     }
     void Emit(PropertyTokens& out) const
     {
@@ -466,6 +482,7 @@ void CompactParaTokens(std::span<const std::int32_t> tokens, PropertyTokens& out
 {
     ParaCompactor compactor;
     const bool whole = WalkParaTokens(tokens, compactor);
+    compactor.SettleTabs();
     out.clear();
     compactor.Emit(out);
     if (!whole)
