@@ -3,7 +3,9 @@
 #include "platform/utf16.h"
 
 #include <algorithm>
+#include <array>
 #include <charconv>
+#include <cstring>
 #include <limits>
 #include <new>
 
@@ -181,8 +183,16 @@ XmlTree::Name XmlTree::InternUtf8(const std::string& qualified)
         return found->second;
 
     NameRecord record;
-    record.text = {Checked32(names_.size()), Checked32(qualified.size())};
+    const std::size_t start = names_.size();
+    names_ += ' ';
     names_ += qualified;
+    names_ += "=\"</";
+    names_ += qualified;
+    names_ += '>';
+    const std::uint32_t length = Checked32(qualified.size());
+    record.text = {Checked32(start + 1), length};
+    record.asAttribute = {Checked32(start), length + 3};
+    record.endTag = {Checked32(start + length + 3), length + 3};
     const std::string_view name(qualified);
     const std::size_t colon = name.find(':');
     if (name == "xmlns") {
@@ -355,11 +365,68 @@ void XmlTree::Attach(Node node)
     }
 }
 
-// Writes a tree, or goes on writing one, into a WriteState.
+namespace {
+
+// A new line and the deepest indentation: a line's start is a prefix of it.
+constexpr auto kLineAndTabs = [] {
+    std::array<char, 1 + kMaxIndent> text{};
+    text[0] = '\n';
+    for (std::size_t i = 1; i < text.size(); ++i)
+        text[i] = '\t';
+    return text;
+}();
+
+// What a writing's buffer holds at first when nothing says how much it will need.
+constexpr std::size_t kFirstRoom = 4096;
+
+// Copies `n` bytes. Most names and values are a few bytes long, and a call to memcpy for each
+// costs more than the copy: short ones are moved as two words that may overlap, reading nothing
+// outside the source.
+inline std::uint8_t* Put(std::uint8_t* at, const char* from, std::size_t n)
+{
+    if (n <= 16) {
+        if (n >= 8) {
+            std::uint64_t head = 0;
+            std::uint64_t tail = 0;
+            std::memcpy(&head, from, 8);
+            std::memcpy(&tail, from + n - 8, 8);
+            std::memcpy(at, &head, 8);
+            std::memcpy(at + n - 8, &tail, 8);
+        } else if (n >= 4) {
+            std::uint32_t head = 0;
+            std::uint32_t tail = 0;
+            std::memcpy(&head, from, 4);
+            std::memcpy(&tail, from + n - 4, 4);
+            std::memcpy(at, &head, 4);
+            std::memcpy(at + n - 4, &tail, 4);
+        } else if (n > 0) {
+            at[0] = static_cast<std::uint8_t>(from[0]);
+            at[n / 2] = static_cast<std::uint8_t>(from[n / 2]);
+            at[n - 1] = static_cast<std::uint8_t>(from[n - 1]);
+        }
+    } else if (n <= 32) {
+        std::uint64_t words[4] = {};
+        std::memcpy(&words[0], from, 16);
+        std::memcpy(&words[2], from + n - 16, 16);
+        std::memcpy(at, &words[0], 16);
+        std::memcpy(at + n - 16, &words[2], 16);
+    } else {
+        std::memcpy(at, from, n);
+    }
+    return at + n;
+}
+
+} // namespace
+
+// Writes a tree, or goes on writing one, into a WriteState. Each tag is written in one go: its
+// size is known before it is written, room is made once, and the bytes are copied in place.
 class XmlTree::Writer
 {
 public:
-    Writer(const XmlTree& tree, WriteState& state) : tree_(tree), s_(state) {}
+    Writer(const XmlTree& tree, WriteState& state)
+        : tree_(tree), s_(state), names_(tree.names_.data()), pool_(tree.pool_.data())
+    {
+    }
 
     // The declaration, and the root's start tag when the root is there to be written (`force`:
     // open whatever it holds yet).
@@ -367,13 +434,14 @@ public:
     {
         s_.begun = true;
         if (tree_.declaration_)
-            Append(kDeclaration);
+            Done(Put(Room(kDeclaration.size()), kDeclaration.data(), kDeclaration.size()));
         if (tree_.root_ == kNoNode || (!force && !tree_.IsAttached(tree_.root_)))
             return;
         // xml is bound everywhere, the default namespace starts unbound.
         s_.bindings = {{0, kNoNamespace}, {1, 1}};
-        const std::size_t mark = s_.bindings.size();
-        if (WriteStart(tree_.root_, force))
+        ++s_.bindingsAdded;
+        const auto mark = static_cast<std::uint32_t>(s_.bindings.size());
+        if (WriteStart(tree_.root_, force, 0, false))
             s_.stack.push_back({tree_.root_, kNoNode, mark, 0, false});
     }
 
@@ -406,24 +474,65 @@ public:
     // Hands over what is written: all of it, or once it is a piece's worth.
     bool HandOver(bool all)
     {
-        if (s_.sink == nullptr || s_.out.empty() || (!all && s_.out.size() < kSinkPiece))
+        if (s_.sink == nullptr || s_.length == 0 || (!all && s_.length < kSinkPiece))
             return true;
-        const bool taken = s_.sink(s_.context, s_.out);
-        s_.out.clear();
+        const bool taken = s_.sink(s_.context, std::span<const std::uint8_t>(s_.out.data(), s_.length));
+        s_.length = 0;
         return taken;
     }
 
 private:
-    void Append(std::string_view bytes) { s_.out.insert(s_.out.end(), bytes.begin(), bytes.end()); }
-    static std::string_view Text(const std::string& pool, Span span)
+    // Where the next `n` bytes go.
+    std::uint8_t* Room(std::size_t n)
     {
-        return std::string_view(pool).substr(span.offset, span.length);
+        if (s_.out.size() - s_.length < n)
+            Grow(n);
+        return s_.out.data() + s_.length;
     }
-    void NewLine(std::size_t depth)
+    void Grow(std::size_t n) { s_.out.resize(std::max({s_.length + n, s_.out.size() * 2, kFirstRoom})); }
+    // Ends a write that Room began.
+    void Done(const std::uint8_t* at) { s_.length = static_cast<std::size_t>(at - s_.out.data()); }
+    std::uint8_t* PutName(std::uint8_t* at, Span span) const
     {
-        static const std::string tabs(kMaxIndent, '\t');
-        s_.out.push_back('\n');
-        Append(std::string_view(tabs).substr(0, std::min(depth, kMaxIndent)));
+        return Put(at, names_ + span.offset, span.length);
+    }
+    std::uint8_t* PutValue(std::uint8_t* at, Span span) const
+    {
+        return Put(at, pool_ + span.offset, span.length);
+    }
+    static std::uint8_t* NewLine(std::uint8_t* at, std::size_t depth)
+    {
+        return Put(at, kLineAndTabs.data(), 1 + std::min(depth, kMaxIndent));
+    }
+
+    void Bind(std::uint32_t prefix, Namespace ns)
+    {
+        s_.bindings.push_back({prefix, ns});
+        ++s_.bindingsAdded;
+    }
+    // The innermost binding of the prefix, and whether there is none. Most elements of a part are
+    // in the scope of the same bindings and have one of a few prefixes, so the last answer is kept.
+    std::size_t InnermostBinding(std::uint32_t prefix, bool& unbound)
+    {
+        const std::vector<Binding>& bindings = s_.bindings;
+        if (s_.lookupAdded != s_.bindingsAdded || s_.lookupSize != bindings.size() ||
+            s_.lookupPrefix != prefix) {
+            std::size_t bound = bindings.size();
+            bool none = true;
+            while (bound > 0) {
+                if (bindings[--bound].prefix == prefix) {
+                    none = false;
+                    break;
+                }
+            }
+            s_.lookupAdded = s_.bindingsAdded;
+            s_.lookupSize = bindings.size();
+            s_.lookupPrefix = prefix;
+            s_.lookupBound = bound;
+            s_.lookupUnbound = none;
+        }
+        unbound = s_.lookupUnbound;
+        return s_.lookupBound;
     }
 
     // The first attached child of `parent` from `n` on.
@@ -445,10 +554,9 @@ private:
         Frame& top = s_.stack.back();
         top.lastWritten = child;
         top.wroteChild = true;
-        const std::size_t depth = top.depth + 1;
-        NewLine(depth);
-        const std::size_t mark = s_.bindings.size();
-        if (WriteStart(child, force))
+        const std::uint32_t depth = top.depth + 1;
+        const auto mark = static_cast<std::uint32_t>(s_.bindings.size());
+        if (WriteStart(child, force, depth, true))
             s_.stack.push_back({child, kNoNode, mark, depth, false});
     }
 
@@ -456,80 +564,97 @@ private:
     {
         const Frame frame = s_.stack.back();
         s_.stack.pop_back();
+        const Span end = tree_.nameRecords_[tree_.elements_[frame.node].name].endTag;
+        std::uint8_t* at = Room(1 + kMaxIndent + end.length);
         if (frame.wroteChild)
-            NewLine(frame.depth);
-        Append("</");
-        Append(Text(tree_.names_, tree_.nameRecords_[tree_.elements_[frame.node].name].text));
-        s_.out.push_back('>');
+            at = NewLine(at, frame.depth);
+        Done(PutName(at, end));
         s_.bindings.resize(frame.bindingMark);
     }
 
-    // Writes the start tag; false when the element closed itself for want of content.
-    bool WriteStart(Node node, bool force)
+    // Writes the start tag, on a line of its own at `depth` when `newLine`; false when the element
+    // closed itself for want of content.
+    bool WriteStart(Node node, bool force, std::uint32_t depth, bool newLine)
     {
         const Element& element = tree_.elements_[node];
         const NameRecord& name = tree_.nameRecords_[element.name];
-        std::vector<Binding>& bindings = s_.bindings;
-        const std::size_t mark = bindings.size();
+        const std::size_t mark = s_.bindings.size();
         Span content;
+        // The line, `<name`, and `/>` or `>` and the content.
+        std::size_t need = 1 + kMaxIndent + 1 + name.text.length + 2;
         for (std::uint32_t a = element.firstAttribute; a != kNone; a = tree_.attributes_[a].next) {
-            const Name attributeName = tree_.attributes_[a].name;
-            if (attributeName == kTextName) {
-                content = tree_.attributes_[a].value;
-            } else if (tree_.nameRecords_[attributeName].declares != kNone) {
+            const Attribute& attribute = tree_.attributes_[a];
+            if (attribute.name == kTextName) {
+                content = attribute.value;
+                continue;
+            }
+            const NameRecord& attributeName = tree_.nameRecords_[attribute.name];
+            need += attributeName.asAttribute.length + attribute.value.length + 1;
+            if (attributeName.declares != kNone) {
                 if (const auto declared = tree_.declarations_.find(a); declared != tree_.declarations_.end())
-                    bindings.push_back({tree_.nameRecords_[attributeName].declares, declared->second});
+                    Bind(attributeName.declares, declared->second);
             }
         }
+        need += content.length;
 
         // The innermost binding of the element's prefix; the default one always has a binding.
-        std::size_t bound = bindings.size();
         bool unbound = true;
-        while (bound > 0) {
-            if (bindings[--bound].prefix == name.prefix) {
-                unbound = false;
-                break;
-            }
-        }
+        const std::size_t bound = InnermostBinding(name.prefix, unbound);
         // A declaration of its own prefix on the element itself stands as the caller set it; a
         // prefix cannot be bound to no namespace.
-        const bool declare = (unbound || (bound < mark && bindings[bound].ns != element.ns)) &&
+        const bool declare = (unbound || (bound < mark && s_.bindings[bound].ns != element.ns)) &&
                              !(name.prefix != 0 && element.ns == kNoNamespace);
-
-        s_.out.push_back('<');
-        Append(Text(tree_.names_, name.text));
+        std::string_view prefix;
+        Span uri;
         if (declare) {
-            Append(" xmlns");
+            prefix = tree_.prefixes_[name.prefix];
+            uri = tree_.namespaces_[element.ns].escaped;
+            // ` xmlns:prefix="uri"`
+            need += 10 + prefix.size() + uri.length;
+        }
+
+        std::uint8_t* at = Room(need);
+        if (newLine)
+            at = NewLine(at, depth);
+        *at++ = '<';
+        at = PutName(at, name.text);
+        if (declare) {
+            at = Put(at, " xmlns", 6);
             if (name.prefix != 0) {
-                s_.out.push_back(':');
-                Append(tree_.prefixes_[name.prefix]);
+                *at++ = ':';
+                at = Put(at, prefix.data(), prefix.size());
             }
-            Append("=\"");
-            Append(Text(tree_.names_, tree_.namespaces_[element.ns].escaped));
-            s_.out.push_back('"');
-            bindings.push_back({name.prefix, element.ns});
+            *at++ = '=';
+            *at++ = '"';
+            at = PutName(at, uri);
+            *at++ = '"';
+            Bind(name.prefix, element.ns);
         }
         for (std::uint32_t a = element.firstAttribute; a != kNone; a = tree_.attributes_[a].next) {
-            if (tree_.attributes_[a].name == kTextName)
+            const Attribute& attribute = tree_.attributes_[a];
+            if (attribute.name == kTextName)
                 continue;
-            s_.out.push_back(' ');
-            Append(Text(tree_.names_, tree_.nameRecords_[tree_.attributes_[a].name].text));
-            Append("=\"");
-            Append(Text(tree_.pool_, tree_.attributes_[a].value));
-            s_.out.push_back('"');
+            at = PutName(at, tree_.nameRecords_[attribute.name].asAttribute);
+            at = PutValue(at, attribute.value);
+            *at++ = '"';
         }
         if (!force && content.length == 0 && NextAttached(node, tree_.FirstChild(node)) == kNoNode) {
-            Append("/>");
-            bindings.resize(mark);
+            *at++ = '/';
+            *at++ = '>';
+            Done(at);
+            s_.bindings.resize(mark);
             return false;
         }
-        s_.out.push_back('>');
-        Append(Text(tree_.pool_, content));
+        *at++ = '>';
+        Done(PutValue(at, content));
         return true;
     }
 
     const XmlTree& tree_;
     WriteState& s_;
+    // The tree's texts: nothing is added to them while it is written.
+    const char* names_;
+    const char* pool_;
 };
 
 std::vector<std::uint8_t> XmlTree::Serialize() const
@@ -555,7 +680,6 @@ bool XmlTree::Serialize(ByteSink sink, void* context) const
         return writer.Drain(0) && writer.HandOver(true);
     }
     std::vector<std::uint8_t> piece;
-    piece.reserve(kSinkPiece + kSinkPiece / 4);
     return SerializeInto(piece, sink, context) && (piece.empty() || sink(context, piece));
 }
 
@@ -568,11 +692,17 @@ bool XmlTree::SerializeInto(std::vector<std::uint8_t>& out, ByteSink sink, void*
     state.out.clear();
     state.sink = sink;
     state.context = context;
-    if (sink == nullptr && root_ != kNoNode && IsAttached(root_))
-        state.out.reserve(pool_.size() + elements_.size() * 24 + attributes_.size() * 12 + 64);
+    // Room for about the whole part, or for a piece when it is handed over in pieces.
+    std::size_t room = kDeclaration.size();
+    if (root_ != kNoNode && IsAttached(root_))
+        room += pool_.size() + elements_.size() * 24 + attributes_.size() * 12 + 64;
+    if (sink != nullptr)
+        room = std::min(room, kSinkPiece + kSinkPiece / 4);
+    state.out.resize(room);
     Writer writer(*this, state);
     writer.Begin(false);
     const bool done = writer.Drain(0);
+    state.out.resize(state.length);
     out = std::move(state.out);
     return done;
 }
@@ -584,7 +714,7 @@ void XmlTree::StartStream(ByteSink sink, void* context)
     stream_ = std::make_unique<Stream>();
     stream_->state.sink = sink;
     stream_->state.context = context;
-    stream_->state.out.reserve(kSinkPiece + kSinkPiece / 4);
+    stream_->state.out.resize(kSinkPiece + kSinkPiece / 4);
     stream_->elementMark = Checked32(elements_.size());
     stream_->attributeMark = Checked32(attributes_.size());
     stream_->poolMark = pool_.size();

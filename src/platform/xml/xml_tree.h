@@ -114,9 +114,13 @@ private:
         std::uint32_t offset = 0;
         std::uint32_t length = 0;
     };
+    // A name is kept in names_ as it is written after an element's attributes and at its end,
+    // ` name="` then `</name>`, so that writing either is one copy.
     struct NameRecord
     {
-        Span text;                      // in names_
+        Span text;                      // in names_, inside the attribute form
+        Span asAttribute;               // ` name="`
+        Span endTag;                    // `</name>`
         std::uint32_t prefix = 0;       // prefix number; 0 is none
         std::uint32_t declares = kNone; // for xmlns names: the prefix number it binds
     };
@@ -208,16 +212,25 @@ private:
     {
         Node node;
         Node lastWritten; // the last child written or opened; kNoNode for none yet
-        std::size_t bindingMark;
-        std::size_t depth;
+        std::uint32_t bindingMark;
+        std::uint32_t depth;
         bool wroteChild;
     };
-    // Where a writing stands: what it has still to hand over, the prefix bindings in scope
-    // (innermost last) and the open elements.
+    // Where a writing stands: what it has still to hand over (the first `length` bytes of `out`,
+    // whose size is the room there is), the prefix bindings in scope (innermost last) and the
+    // open elements.
     struct WriteState
     {
         std::vector<std::uint8_t> out;
+        std::size_t length = 0;
         std::vector<Binding> bindings;
+        // The last search of the bindings for a prefix, good while no binding was added since.
+        std::uint64_t bindingsAdded = 0;
+        std::uint64_t lookupAdded = ~std::uint64_t{0};
+        std::size_t lookupSize = 0;
+        std::uint32_t lookupPrefix = 0;
+        std::size_t lookupBound = 0;
+        bool lookupUnbound = true;
         std::vector<Frame> stack;
         ByteSink sink = nullptr;
         void* context = nullptr;
