@@ -263,12 +263,15 @@ XmlTree::Node XmlTree::NewElement(Name name, Namespace ns)
 
 XmlTree::Node XmlTree::CreateRoot(Name name, Namespace ns)
 {
+    if (stream_ != nullptr)
+        stream_->strayChildren = true;
     root_ = NewElement(name, ns);
     return root_;
 }
 
 XmlTree::Node XmlTree::AddChild(Node parent, Name name, Namespace ns)
 {
+    NoteParent(parent);
     const Node child = NewElement(name, ns);
     Element& p = elements_[parent];
     if (p.lastChild == kNoNode) {
@@ -352,7 +355,8 @@ void XmlTree::Attach(Node node)
 {
     if (IsSettled(node))
         return;
-    std::vector<Node> pending{node};
+    std::vector<Node>& pending = pending_;
+    pending.assign(1, node);
     while (!pending.empty()) {
         const Node n = pending.back();
         pending.pop_back();
@@ -779,9 +783,8 @@ bool XmlTree::WriteFinished(std::span<const Node> path)
 
     // The container's children, each whole; then they leave the container, which goes on with
     // the children made from now on.
-    std::vector<Node> written;
-    for (Node c = FirstChild(container); c != kNoNode; c = NextChild(container, c)) {
-        written.push_back(c);
+    const Node firstWritten = FirstChild(container);
+    for (Node c = firstWritten; c != kNoNode; c = NextChild(container, c)) {
         if (IsAttached(c)) {
             if (!writer.WriteChild(c))
                 return false;
@@ -792,27 +795,21 @@ bool XmlTree::WriteFinished(std::span<const Node> path)
     flags_[container] |= kChildrenWritten;
     if (!writer.HandOver(false))
         return false;
-    Release(written);
+    Release(container, firstWritten);
     return true;
 }
 
-void XmlTree::Release(std::span<const Node> written)
+void XmlTree::Release(Node container, Node firstWritten)
 {
     Stream& stream = *stream_;
-    std::size_t elements = 0;
-    std::size_t attributes = 0;
-    std::vector<Node> pending(written.begin(), written.end());
-    while (!pending.empty()) {
-        const Node n = pending.back();
-        pending.pop_back();
-        ++elements;
-        for (std::uint32_t a = elements_[n].firstAttribute; a != kNone; a = attributes_[a].next)
-            ++attributes;
-        for (Node c = FirstChild(n); c != kNoNode; c = NextChild(n, c))
-            pending.push_back(c);
-    }
-    const bool all = !stream.oldChanged && elements == elements_.size() - stream.elementMark &&
-                     attributes == attributes_.size() - stream.attributeMark;
+    // A child is made after its parent, and children are linked in the order they are made. So the
+    // elements from the mark on lie in the subtrees written when those subtrees begin at or after
+    // the mark and every element made since is a child of the container or of an element made
+    // since. Their attributes came after the mark too, and an attribute set on an older element
+    // is a change to it.
+    const bool all = !stream.oldChanged && !stream.strayChildren &&
+                     (stream.oldParent == kNoNode || stream.oldParent == container) &&
+                     (firstWritten == kNoNode || firstWritten >= stream.elementMark);
     if (all) {
         elements_.Shrink(stream.elementMark);
         flags_.Shrink(stream.elementMark);
@@ -828,6 +825,8 @@ void XmlTree::Release(std::span<const Node> written)
         stream.poolMark = pool_.size();
     }
     stream.oldChanged = false;
+    stream.oldParent = kNoNode;
+    stream.strayChildren = false;
 }
 
 } // namespace platform

@@ -245,6 +245,10 @@ private:
         std::uint32_t attributeMark = 0;
         std::size_t poolMark = 0;
         bool oldChanged = false; // an element below the mark took a new value
+        // The element below the mark that was given children since, when there is one; whether
+        // there were more, or a new root.
+        Node oldParent = kNoNode;
+        bool strayChildren = false;
         std::size_t releases = 0;
     };
     class Writer;
@@ -257,9 +261,18 @@ private:
         if (stream_ != nullptr && node < stream_->elementMark)
             stream_->oldChanged = true;
     }
-    // Gives back the storage of the elements from the mark on when the subtrees of `written`
-    // hold all of them and their attributes; otherwise moves the mark to the end.
-    void Release(std::span<const Node> written);
+    // Notes a new child of an element that a release would not give back.
+    void NoteParent(Node parent)
+    {
+        if (stream_ != nullptr && parent < stream_->elementMark && parent != stream_->oldParent) {
+            stream_->strayChildren = stream_->strayChildren || stream_->oldParent != kNoNode;
+            stream_->oldParent = parent;
+        }
+    }
+    // Gives back the storage of the elements from the mark on when the subtrees of the children
+    // of `container` that were written, the first of them `firstWritten`, hold all of them and
+    // their attributes; otherwise moves the mark to the end.
+    void Release(Node container, Node firstWritten);
     // The index of the element's attribute of that name, linked on at the end when new.
     std::uint32_t AttributeSlot(Node node, Name name);
     std::uint32_t InternPrefix(std::string_view prefix);
@@ -283,6 +296,7 @@ private:
     Node root_ = kNoNode;
     bool declaration_ = false;
     std::unique_ptr<Stream> stream_;
+    std::vector<Node> pending_; // the elements that Attach has still to visit
 };
 
 // Appends the text as UTF-8, escaped for an attribute value in double quotes (`inAttribute`) or for
