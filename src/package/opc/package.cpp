@@ -129,12 +129,20 @@ bool CFPackagePart::Complete()
         return !completeFailed_;
     if (document_ == nullptr)
         return true;
-    if (deflater_ == nullptr)
+    // A streaming document goes on into the deflater it was given; any other is written whole,
+    // into the package's deflater when there is a package.
+    ZipEntryDeflater* deflater = deflater_.get();
+    if (deflater == nullptr && owner_ != nullptr) {
+        deflater = &owner_->SpareDeflater();
+        deflater->Restart();
+    }
+    if (deflater == nullptr) {
         deflater_ = std::make_unique<ZipEntryDeflater>();
+        deflater = deflater_.get();
+    }
     auto entry = std::make_unique<Part>();
-    // A streaming document goes on into the deflater it was given; any other is written whole.
-    const bool written = document_->SaveTo(AppendToDeflater, deflater_.get());
-    const ZipStatus status = deflater_->Finish(*entry);
+    const bool written = document_->SaveTo(AppendToDeflater, deflater);
+    const ZipStatus status = deflater->Finish(*entry);
     if (!written || status != ZipStatus::Ok) {
         completeFailed_ = true;
         completeStatus_ = status;
@@ -171,6 +179,13 @@ std::unique_ptr<CFPackage> CFPackage::Create()
 }
 
 CFPackage::CFPackage() : archive_(std::make_unique<ZipPackage>()) {}
+
+ZipEntryDeflater& CFPackage::SpareDeflater()
+{
+    if (spareDeflater_ == nullptr)
+        spareDeflater_ = std::make_unique<ZipEntryDeflater>();
+    return *spareDeflater_;
+}
 
 CFPackagePart* CFPackage::AddPart(const CFUri& name, ContentTypeIndex type)
 {
@@ -212,7 +227,7 @@ CFRelationship* CFPackage::AddRelationship(const CFUri& target, TargetMode mode,
 bool CFPackage::AddEntry(std::u16string_view entryName, std::span<const std::uint8_t> bytes)
 {
     Part entry;
-    const ZipStatus status = entry.SetData(bytes);
+    const ZipStatus status = entry.SetData(bytes, SpareDeflater());
     outOfMemory_ = outOfMemory_ || status == ZipStatus::NoMemory;
     if (status != ZipStatus::Ok || !entry.SetName(entryName))
         return false;

@@ -160,7 +160,12 @@ public:
     bool Complete();
     bool IsComplete() const { return entry_ != nullptr; }
     // How compressing the part's document went so far.
-    ZipStatus DeflateStatus() const { return deflater_ == nullptr ? ZipStatus::Ok : deflater_->Status(); }
+    ZipStatus DeflateStatus() const
+    {
+        if (completeFailed_)
+            return completeStatus_;
+        return deflater_ == nullptr ? ZipStatus::Ok : deflater_->Status();
+    }
     bool IsBinary() const { return IsBinaryContentType(contentType_); }
 
     // Bytes of a binary part, which the caller keeps alive until the package is saved. False when
@@ -230,6 +235,10 @@ public:
     const ZipPackage& Archive() const { return *archive_; }
 
 private:
+    friend class CFPackagePart;
+
+    // The deflater of the parts that are compressed whole, one after the other.
+    ZipEntryDeflater& SpareDeflater();
     bool WriteContentTypes();
     bool WriteRelationshipParts();
     bool AddEntry(std::u16string_view entryName, std::span<const std::uint8_t> bytes);
@@ -242,6 +251,7 @@ private:
     // The parts whose documents are still being written, by index.
     std::vector<std::size_t> openParts_;
     std::unique_ptr<ZipPackage> archive_;
+    std::unique_ptr<ZipEntryDeflater> spareDeflater_;
     bool saved_ = false;
     bool outOfMemory_ = false;
 };

@@ -65,6 +65,8 @@ private:
     std::size_t size_ = 0;
 };
 
+class ZipEntryDeflater;
+
 // One entry. Read from an archive it borrows its data from the archive's memory, so it must not
 // outlive the input of the ZipPackage that handed it out; made by SetData it owns its compressed bytes.
 // Copies of a borrowing entry share the data; copies of an owning one copy it.
@@ -91,6 +93,8 @@ public:
     // Compresses `source` into bytes that the entry owns. An empty source gives an entry without data
     // (stored, sizes and CRC 0). A source of 4 GiB or more gives NoMemory.
     ZipStatus SetData(std::span<const std::uint8_t> source);
+    // The same with a deflater of the caller's, restarted for this entry.
+    ZipStatus SetData(std::span<const std::uint8_t> source, ZipEntryDeflater& deflater);
 
     // Sets the entry's name (a package part name without its leading "/") in UTF-8. False for an empty
     // name or one longer than a ZIP name can be; the entry must then not be added.
@@ -142,8 +146,12 @@ public:
     // gives that status again.
     ZipStatus Append(std::span<const std::uint8_t> bytes);
     // Ends the stream and gives `part` its data, as SetData would (no data at all gives an entry
-    // without data; 4 GiB or more gives NoMemory). The part's name is left alone.
+    // without data; 4 GiB or more gives NoMemory). The part's name is left alone. A finished
+    // deflater takes nothing more until it is restarted.
     ZipStatus Finish(Part& part);
+    // Makes the deflater ready for a new entry, as a new one would be, but with the compressor's
+    // state and output buffer of the last: an archive of many small parts sets up one deflater.
+    void Restart(std::size_t expectedSize = 0);
     // Ok until a piece or the end could not be compressed.
     ZipStatus Status() const { return status_; }
 

@@ -14,6 +14,8 @@ constexpr int kDeflateMemoryLevel = 8;
 
 // The first output buffer of a deflater, at least.
 constexpr std::uint64_t kFirstOutput = std::uint64_t{64} * 1024;
+// The largest output buffer that a deflater keeps for its next entry.
+constexpr std::size_t kKeptOutput = std::size_t{1} << 20;
 
 // Entry counts of the end record are 16-bit.
 constexpr std::size_t kMaxEntries = 0xFFFF;
@@ -50,6 +52,18 @@ ZipStatus Part::SetData(std::span<const std::uint8_t> source)
     if (source.size() > UINT32_MAX)
         return ZipStatus::NoMemory;
     ZipEntryDeflater deflater(source.size());
+    deflater.Append(source);
+    return deflater.Finish(*this);
+}
+
+ZipStatus Part::SetData(std::span<const std::uint8_t> source, ZipEntryDeflater& deflater)
+{
+    ClearData();
+    deflater.Restart(source.size());
+    if (source.empty())
+        return ZipStatus::Ok;
+    if (source.size() > UINT32_MAX)
+        return ZipStatus::NoMemory;
     deflater.Append(source);
     return deflater.Finish(*this);
 }
@@ -155,13 +169,17 @@ ZipStatus ZipEntryDeflater::Finish(Part& part)
         }
     }
     const std::size_t produced = out_.size() - z.avail_out;
-    deflateEnd(&z);
-    stream_->started = false;
 
-    // Keep exactly the compressed bytes, so that copies and the archive carry no slack.
-    out_.resize(produced);
-    out_.shrink_to_fit();
-    part.owned_ = std::move(out_);
+    // The entry holds exactly the compressed bytes, so that copies and the archive carry no
+    // slack; the buffer stays for a next entry unless it grew large.
+    try {
+        part.owned_.assign(out_.begin(), out_.begin() + static_cast<std::ptrdiff_t>(produced));
+    } catch (const std::bad_alloc&) {
+        status_ = ZipStatus::NoMemory;
+        return status_;
+    }
+    if (out_.size() > kKeptOutput)
+        out_ = {};
     part.ownsData_ = true;
     part.uncompressedSize_ = static_cast<std::uint32_t>(total_);
     part.local_.uncompressedSize = part.central_.uncompressedSize = part.uncompressedSize_;
@@ -171,8 +189,24 @@ ZipStatus ZipEntryDeflater::Finish(Part& part)
     part.local_.compressedSize = part.central_.compressedSize = part.compressedSize_;
     part.local_.method = part.central_.method = static_cast<std::uint16_t>(ZipMethod::Deflated);
     part.central_.externalAttributes = kZipArchiveAttribute;
-    status_ = ZipStatus::BadStream; // a deflater makes one entry
+    status_ = ZipStatus::BadStream; // a deflater makes one entry until it is restarted
     return ZipStatus::Ok;
+}
+
+void ZipEntryDeflater::Restart(std::size_t expectedSize)
+{
+    z_stream& z = stream_->z;
+    // A reset compressor makes the bytes that a new one with the same parameters makes.
+    if (stream_->started && deflateReset(&z) != Z_OK) {
+        deflateEnd(&z);
+        stream_->started = false;
+    }
+    z.next_out = out_.data();
+    z.avail_out = static_cast<uInt>(std::min<std::size_t>(out_.size(), UINT32_MAX));
+    expectedSize_ = expectedSize;
+    total_ = 0;
+    crc_ = 0;
+    status_ = ZipStatus::Ok;
 }
 
 bool ZipPackage::AddPart(const Part& part)

@@ -108,4 +108,38 @@ TEST(ZipEntryDeflater, NothingGivesAnEntryWithoutDataAndAFinishedDeflaterTakesNo
     EXPECT_EQ(again.CompressedSize(), 0u);
 }
 
+// One deflater used for entry after entry, large and small, as a package uses it for its parts,
+// gives each the bytes of a deflater of its own, whatever the last one left in it.
+TEST(ZipEntryDeflater, ARestartedDeflaterGivesTheEntriesOfNewOnes)
+{
+    const Bytes large = MixedInput(2 << 20);
+    const Bytes small = ToBytes("<w:hdr><w:p><w:r><w:t>head</w:t></w:r></w:p></w:hdr>");
+    ZipEntryDeflater reused;
+    for (const Bytes* input : {&large, &small, &small, &large, &small}) {
+        Part fresh;
+        ASSERT_EQ(fresh.SetData(*input), ZipStatus::Ok);
+        Part again;
+        ASSERT_EQ(again.SetData(*input, reused), ZipStatus::Ok);
+        EXPECT_TRUE(std::ranges::equal(again.RawData(), fresh.RawData()));
+        EXPECT_EQ(again.Crc32(), fresh.Crc32());
+        EXPECT_EQ(again.UncompressedSize(), input->size());
+    }
+
+    // A restart also takes back the refusal of a finished deflater, and no data gives no entry.
+    ZipEntryDeflater once;
+    Part part;
+    ASSERT_EQ(once.Append(small), ZipStatus::Ok);
+    ASSERT_EQ(once.Finish(part), ZipStatus::Ok);
+    EXPECT_NE(once.Append(small), ZipStatus::Ok);
+    once.Restart();
+    ASSERT_EQ(once.Append(small), ZipStatus::Ok);
+    Part second;
+    ASSERT_EQ(once.Finish(second), ZipStatus::Ok);
+    EXPECT_TRUE(std::ranges::equal(second.RawData(), part.RawData()));
+    Part empty;
+    ASSERT_EQ(empty.SetData({}, once), ZipStatus::Ok);
+    EXPECT_EQ(empty.Method(), ZipMethod::Stored);
+    EXPECT_EQ(empty.CompressedSize(), 0u);
+}
+
 } // namespace
