@@ -75,7 +75,7 @@ CFPackagePart::CFPackagePart(CFPackage* owner, const CFUri& name, ContentTypeInd
 {
     name_.SetKind(CFUri::Kind::Part);
     if (IsXmlContentType(type))
-        document_ = CFXmlDocument::Create(this);
+        document_ = owner_ != nullptr ? owner_->NewDocument(this) : CFXmlDocument::Create(this);
 }
 
 CFRelationship* CFPackagePart::AddRelationship(const CFUri& target, TargetMode mode, RelationshipType type,
@@ -150,6 +150,8 @@ bool CFPackagePart::Complete()
     }
     entry_ = std::move(entry);
     deflater_.reset();
+    if (owner_ != nullptr)
+        owner_->KeepDocument(std::move(document_));
     document_.reset();
     return true;
 }
@@ -179,6 +181,21 @@ std::unique_ptr<CFPackage> CFPackage::Create()
 }
 
 CFPackage::CFPackage() : archive_(std::make_unique<ZipPackage>()) {}
+
+std::unique_ptr<CFXmlDocument> CFPackage::NewDocument(void* owner)
+{
+    if (spareDocument_ == nullptr)
+        return CFXmlDocument::Create(owner);
+    spareDocument_->Reset(owner);
+    return std::move(spareDocument_);
+}
+
+void CFPackage::KeepDocument(std::unique_ptr<CFXmlDocument> document)
+{
+    // Cleared now, so that a large tree is not held until the next part.
+    document->Reset(nullptr);
+    spareDocument_ = std::move(document);
+}
 
 ZipEntryDeflater& CFPackage::SpareDeflater()
 {

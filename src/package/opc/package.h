@@ -239,6 +239,9 @@ private:
 
     // The deflater of the parts that are compressed whole, one after the other.
     ZipEntryDeflater& SpareDeflater();
+    // A document for a new XML part: that of a part completed before when there is one.
+    std::unique_ptr<CFXmlDocument> NewDocument(void* owner);
+    void KeepDocument(std::unique_ptr<CFXmlDocument> document);
     bool WriteContentTypes();
     bool WriteRelationshipParts();
     bool AddEntry(std::u16string_view entryName, std::span<const std::uint8_t> bytes);
@@ -252,6 +255,7 @@ private:
     std::vector<std::size_t> openParts_;
     std::unique_ptr<ZipPackage> archive_;
     std::unique_ptr<ZipEntryDeflater> spareDeflater_;
+    std::unique_ptr<CFXmlDocument> spareDocument_;
     bool saved_ = false;
     bool outOfMemory_ = false;
 };

@@ -147,6 +147,23 @@ CFXmlDocument::CFXmlDocument(void* owner)
 
 CFXmlDocument::~CFXmlDocument() = default;
 
+void CFXmlDocument::Reset(void* owner)
+{
+    tree_.Clear();
+    tree_.SetDeclaration(true);
+    root_.parent_ = nullptr;
+    root_.element_ = platform::XmlTree::kNoNode;
+    root_.depth_ = 0;
+    // The names cached stay good: the tree keeps their numbers.
+    if (chunks_.size() > 1)
+        chunks_.resize(1);
+    chunksInUse_ = 0;
+    usedInChunk_ = 0;
+    chunkMark_ = 0;
+    usedMark_ = 0;
+    owner_ = owner;
+}
+
 CFXmlNode& CFXmlDocument::CreateRoot(ElementId id, std::u16string_view prefix,
                                      std::u16string_view namespaceUri,
                                      std::span<const NamespaceId> declarations)

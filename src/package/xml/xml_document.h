@@ -100,6 +100,10 @@ public:
     CFXmlNode& CreateRootPrefixed(ElementId id, NamespaceId ns,
                                   std::span<const NamespaceId> declarations = {});
 
+    // Makes the document a new one with the given owner, whose nodes are all gone, keeping what it
+    // learnt of names: a package writes each part into the document of the part before.
+    void Reset(void* owner);
+
     CFXmlNode& Root() { return root_; }
     bool HasRoot() const { return root_.element_ != platform::XmlTree::kNoNode; }
     // Whether the root is closed: the part is complete.

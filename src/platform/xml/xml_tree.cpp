@@ -15,6 +15,8 @@ namespace {
 
 constexpr std::u16string_view kXmlNamespaceUri = u"http://www.w3.org/XML/1998/namespace";
 constexpr std::string_view kDeclaration = "<?xml version=\"1.0\" encoding=\"UTF-8\" standalone=\"yes\"?>\r\n";
+// The most text storage that a cleared tree keeps.
+constexpr std::size_t kKeptPool = std::size_t{64} * 1024;
 // Deeper elements are indented no further.
 constexpr std::size_t kMaxIndent = 254;
 // What a sink is handed at a time: large enough that deflating it costs no more than deflating the
@@ -246,6 +248,21 @@ XmlTree::Namespace XmlTree::InternNamespace(std::u16string_view uri)
 std::u16string XmlTree::NamespaceUri(Namespace ns) const
 {
     return ns < namespaces_.size() ? namespaces_[ns].uri : std::u16string();
+}
+
+void XmlTree::Clear()
+{
+    elements_.Clear();
+    flags_.Clear();
+    attributes_.Clear();
+    declarations_.clear();
+    pool_.clear();
+    if (pool_.capacity() > kKeptPool)
+        std::string().swap(pool_);
+    root_ = kNoNode;
+    declaration_ = false;
+    stream_.reset();
+    pending_.clear();
 }
 
 XmlTree::Node XmlTree::NewElement(Name name, Namespace ns)

@@ -76,6 +76,11 @@ public:
     // Whether the part starts with the XML declaration (UTF-8, standalone).
     void SetDeclaration(bool on) { declaration_ = on; }
 
+    // Forgets the root, every element and the stream, as a new tree has none, but keeps the names
+    // and namespaces interned and a little storage: the next part of a package is written into
+    // the tree of the last, with the same numbers for the same names.
+    void Clear();
+
     // The whole part as UTF-8, replacing what `out` held: the declaration and, when the root is
     // attached, the root's subtree. Attached children are written in the order they were added,
     // each on a line of its own indented one tab per level (at most 254 tabs).
@@ -194,6 +199,13 @@ private:
         void push_back(const T& item) { emplace_back() = item; }
         // Forgets the items from `size` on; their pages stay for the items that follow.
         void Shrink(std::size_t size) { size_ = std::min(size_, size); }
+        // Forgets every item and keeps the first page alone.
+        void Clear()
+        {
+            size_ = 0;
+            if (pages_.size() > 1)
+                pages_.resize(1);
+        }
 
     private:
         static constexpr std::size_t kPage = std::size_t{1} << kShift;

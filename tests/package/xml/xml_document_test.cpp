@@ -212,4 +212,51 @@ TEST(XmlDocumentTest, NodesKeepTheirAddressesAndOwner)
     EXPECT_NE(Saved(*document).find("\n\t<p val=\"1\"/>\n\t<p/>"), std::string::npos);
 }
 
+bool Discard(void*, std::span<const std::uint8_t>)
+{
+    return true;
+}
+
+// A package writes each part into the document of the part before: what the last part interned,
+// declared, streamed or left open must not show in the next.
+TEST(XmlDocumentTest, AResetDocumentWritesTheNextPartAsANewOneWould)
+{
+    const auto writeSecond = [](CFXmlDocument& document) {
+        const NamespaceId declared[] = {NamespaceId::Relationships};
+        CFXmlNode& root = document.CreateRootPrefixed(ElementId::hdr, NamespaceId::WordMain, declared);
+        CFXmlNode& p = root.CreateChildNs(ElementId::p, NamespaceId::WordMain);
+        p.SetAttributeStringNs(AttributeId::val, NamespaceId::WordMain, u"a&b");
+        p.CreateChildNs(ElementId::title, NamespaceId::DublinCore).SetText(u"t");
+        root.CreateChild(ElementId::link, u"vt", u"urn:other").SetAttributeInt(AttributeId::id, 7);
+        root.Close();
+    };
+
+    int firstOwner = 0;
+    int secondOwner = 0;
+    CFXmlDocument reused(&firstOwner);
+    {
+        // Another namespace bound to the w prefix, a streamed body of many pages of elements, and
+        // a root that is never closed.
+        CFXmlNode& root = reused.CreateRoot(ElementId::document, u"w", u"urn:not-word");
+        CFXmlNode& body = root.CreateChildNs(ElementId::body, NamespaceId::WordMain);
+        reused.StartStream(Discard, nullptr);
+        for (int i = 0; i < 3000; ++i) {
+            CFXmlNode& p = body.CreateChildNs(ElementId::p, NamespaceId::WordMain);
+            p.SetAttributeInt(AttributeId::val, i);
+            p.CreateChildNs(ElementId::title, NamespaceId::DublinCore);
+        }
+        ASSERT_TRUE(reused.WriteFinishedChildren(body));
+        body.CreateChildNs(ElementId::p, NamespaceId::WordMain);
+    }
+    reused.Reset(&secondOwner);
+    EXPECT_FALSE(reused.HasRoot());
+    EXPECT_FALSE(reused.IsStreaming());
+    writeSecond(reused);
+
+    CFXmlDocument fresh(&secondOwner);
+    writeSecond(fresh);
+    EXPECT_EQ(Saved(reused), Saved(fresh));
+    EXPECT_EQ(reused.Root().Owner(), &secondOwner);
+}
+
 } // namespace
