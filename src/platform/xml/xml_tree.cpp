@@ -400,38 +400,39 @@ constexpr auto kLineAndTabs = [] {
 // What a writing's buffer holds at first when nothing says how much it will need.
 constexpr std::size_t kFirstRoom = 4096;
 
+// Copies `n` bytes, from sizeof(Word) to twice that, as a first and a last word that may overlap.
+template <typename Word> void PutWords(std::uint8_t* at, const char* from, std::size_t n)
+{
+    Word head{};
+    Word tail{};
+    std::memcpy(&head, from, sizeof(Word));
+    std::memcpy(&tail, from + n - sizeof(Word), sizeof(Word));
+    std::memcpy(at, &head, sizeof(Word));
+    std::memcpy(at + n - sizeof(Word), &tail, sizeof(Word));
+}
+
+// 16 bytes, as a word that the compiler moves in one go.
+struct Bytes16
+{
+    std::uint64_t low;
+    std::uint64_t high;
+};
+
 // Copies `n` bytes. Most names and values are a few bytes long, and a call to memcpy for each
-// costs more than the copy: short ones are moved as two words that may overlap, reading nothing
-// outside the source.
+// costs more than the copy: short ones are moved as words, reading nothing outside the source.
 inline std::uint8_t* Put(std::uint8_t* at, const char* from, std::size_t n)
 {
-    if (n <= 16) {
-        if (n >= 8) {
-            std::uint64_t head = 0;
-            std::uint64_t tail = 0;
-            std::memcpy(&head, from, 8);
-            std::memcpy(&tail, from + n - 8, 8);
-            std::memcpy(at, &head, 8);
-            std::memcpy(at + n - 8, &tail, 8);
-        } else if (n >= 4) {
-            std::uint32_t head = 0;
-            std::uint32_t tail = 0;
-            std::memcpy(&head, from, 4);
-            std::memcpy(&tail, from + n - 4, 4);
-            std::memcpy(at, &head, 4);
-            std::memcpy(at + n - 4, &tail, 4);
-        } else if (n > 0) {
-            at[0] = static_cast<std::uint8_t>(from[0]);
-            at[n / 2] = static_cast<std::uint8_t>(from[n / 2]);
-            at[n - 1] = static_cast<std::uint8_t>(from[n - 1]);
-        }
-    } else if (n <= 32) {
-        std::uint64_t words[4] = {};
-        std::memcpy(&words[0], from, 16);
-        std::memcpy(&words[2], from + n - 16, 16);
-        std::memcpy(at, &words[0], 16);
-        std::memcpy(at + n - 16, &words[2], 16);
-    } else {
+    if (n >= 16 && n <= 32) {
+        PutWords<Bytes16>(at, from, n);
+    } else if (n >= 8 && n < 16) {
+        PutWords<std::uint64_t>(at, from, n);
+    } else if (n >= 4 && n < 8) {
+        PutWords<std::uint32_t>(at, from, n);
+    } else if (n > 0 && n < 4) {
+        at[0] = static_cast<std::uint8_t>(from[0]);
+        at[n / 2] = static_cast<std::uint8_t>(from[n / 2]);
+        at[n - 1] = static_cast<std::uint8_t>(from[n - 1]);
+    } else if (n > 32) {
         std::memcpy(at, from, n);
     }
     return at + n;
