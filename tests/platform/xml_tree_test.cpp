@@ -52,6 +52,30 @@ TEST(XmlTreeTest, EscapesAndDropsWhatXmlCannotCarry)
     }
 }
 
+// Long text is written piece by piece: a pair of surrogates, and an unpaired one before it, read
+// the same wherever the pieces end.
+TEST(XmlTreeTest, LongTextIsEscapedAsAWhole)
+{
+    for (std::size_t before = 4090; before < 4100; ++before) {
+        const std::u16string text =
+            std::u16string(before, u'a') + u"\xD83D\xD83D\xDE00\"" + std::u16string(9000, u'b');
+        const std::string pair = "\xF0\x9F\x98\x80";
+        const std::string tail(9000, 'b');
+        std::string attribute;
+        platform::AppendEscapedUtf8(attribute, text, true);
+        EXPECT_EQ(attribute, std::string(before, 'a') + pair + "&quot;" + tail) << before;
+
+        XmlTree tree;
+        const auto root = tree.CreateRoot(tree.InternName(u"r"), XmlTree::kNoNamespace);
+        tree.SetAttribute(root, tree.InternName(u"v"), text);
+        tree.SetText(root, text);
+        tree.Attach(root);
+        EXPECT_EQ(Text(tree.Serialize()),
+                  "<r v=\"" + attribute + "\">" + std::string(before, 'a') + pair + "\"" + tail + "</r>")
+            << before;
+    }
+}
+
 TEST(XmlTreeTest, WritesTextAndAttributesEscapedInPlace)
 {
     XmlTree tree;

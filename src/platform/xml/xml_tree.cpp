@@ -54,54 +54,88 @@ template <Escaping mode> bool IsPlain(char16_t c)
         return c != u'&' && c != u'<' && c != u'>' && (mode == Escaping::Text || c != u'"');
 }
 
-// Appends UTF-8 for the text, escaped as `mode` asks, leaving out what XML cannot carry.
-template <Escaping mode> void AppendUtf8(std::string& out, std::u16string_view text)
+// The most bytes that one UTF-16 unit becomes, as `&quot;`.
+constexpr std::size_t kMostBytesPerUnit = 6;
+// Text is written in slices of this many units, so that the room made for one stays small.
+constexpr std::size_t kSliceUnits = 4096;
+
+// Writes UTF-8 for text[i, end) at `at`, which has room for kMostBytesPerUnit bytes a unit,
+// escaped as `mode` asks and leaving out what XML cannot carry; returns the end of what it wrote.
+// A surrogate pair may run past `end`: `i` is left after the last unit taken.
+template <Escaping mode> char* EncodeUtf8(char* at, std::u16string_view text, std::size_t& i, std::size_t end)
 {
-    out.reserve(out.size() + text.size());
     const std::size_t n = text.size();
-    for (std::size_t i = 0; i < n; ++i) {
-        // Most text is printable ASCII without markup: copy such runs whole.
-        std::size_t run = i;
-        while (run < n && IsPlain<mode>(text[run]))
-            ++run;
-        if (run > i) {
-            const std::size_t start = out.size();
-            out.resize(start + (run - i));
-            for (std::size_t k = i; k < run; ++k)
-                out[start + (k - i)] = static_cast<char>(text[k]);
-            if (run == n)
-                break;
-            i = run;
-        }
+    for (; i < end; ++i) {
         const char16_t c = text[i];
+        // Most text is printable ASCII without markup.
+        if (IsPlain<mode>(c)) {
+            *at++ = static_cast<char>(c);
+            continue;
+        }
         if (c < 0x80) {
             if (const char* escaped = EscapeFor<mode>(c)) {
-                out += escaped;
+                while (*escaped != '\0')
+                    *at++ = *escaped++;
             } else if (c >= 0x20 || c == u'\t' || c == u'\n' || c == u'\r') {
-                out += static_cast<char>(c);
+                *at++ = static_cast<char>(c);
             }
             // Other control codes are not characters of XML 1.0.
         } else if (c < 0x800) {
-            out += static_cast<char>(0xC0 | (c >> 6));
-            out += static_cast<char>(0x80 | (c & 0x3F));
+            *at++ = static_cast<char>(0xC0 | (c >> 6));
+            *at++ = static_cast<char>(0x80 | (c & 0x3F));
         } else if (IsHighSurrogate(c)) {
             if (i + 1 < n && IsLowSurrogate(text[i + 1])) {
                 const char32_t cp = CombineSurrogates(c, text[i + 1]);
-                out += static_cast<char>(0xF0 | (cp >> 18));
-                out += static_cast<char>(0x80 | ((cp >> 12) & 0x3F));
-                out += static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
-                out += static_cast<char>(0x80 | (cp & 0x3F));
+                *at++ = static_cast<char>(0xF0 | (cp >> 18));
+                *at++ = static_cast<char>(0x80 | ((cp >> 12) & 0x3F));
+                *at++ = static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
+                *at++ = static_cast<char>(0x80 | (cp & 0x3F));
                 ++i;
             }
             // An unpaired surrogate is no character.
         } else if (IsLowSurrogate(c) || c == 0xFFFE || c == 0xFFFF) {
             // Not characters of XML.
         } else {
-            out += static_cast<char>(0xE0 | (c >> 12));
-            out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
-            out += static_cast<char>(0x80 | (c & 0x3F));
+            *at++ = static_cast<char>(0xE0 | (c >> 12));
+            *at++ = static_cast<char>(0x80 | ((c >> 6) & 0x3F));
+            *at++ = static_cast<char>(0x80 | (c & 0x3F));
         }
     }
+    return at;
+}
+
+// Appends UTF-8 for the text, escaped as `mode` asks, to a buffer that makes room for a number
+// of bytes (Room) and is told where the bytes written end (Done).
+template <Escaping mode, typename Buffer> void AppendUtf8(Buffer& out, std::u16string_view text)
+{
+    for (std::size_t i = 0; i < text.size();) {
+        const std::size_t end = std::min(text.size(), i + kSliceUnits);
+        char* at = out.Room(kMostBytesPerUnit * (end - i));
+        out.Done(EncodeUtf8<mode>(at, text, i, end));
+    }
+}
+
+// A string as such a buffer.
+class StringBuffer
+{
+public:
+    explicit StringBuffer(std::string& text) : text_(text) {}
+    char* Room(std::size_t n)
+    {
+        const std::size_t size = text_.size();
+        text_.resize(size + n);
+        return text_.data() + size;
+    }
+    void Done(const char* end) { text_.resize(static_cast<std::size_t>(end - text_.data())); }
+
+private:
+    std::string& text_;
+};
+
+template <Escaping mode> void AppendUtf8(std::string& out, std::u16string_view text)
+{
+    StringBuffer buffer(out);
+    AppendUtf8<mode>(buffer, text);
 }
 
 const char* EscapeInText(char16_t c)
@@ -143,12 +177,8 @@ std::uint32_t Checked32(std::size_t n)
     return static_cast<std::uint32_t>(n);
 }
 
-void AppendInt(std::string& out, std::int32_t value)
-{
-    char digits[12];
-    const auto result = std::to_chars(digits, digits + sizeof digits, value);
-    out.append(digits, result.ptr);
-}
+// The most characters of a 32-bit number in decimal.
+constexpr std::size_t kMostDigits = 11;
 
 } // namespace
 
@@ -256,8 +286,8 @@ void XmlTree::Clear()
     flags_.Clear();
     attributes_.Clear();
     declarations_.clear();
-    pool_.clear();
-    if (pool_.capacity() > kKeptPool)
+    poolLength_ = 0;
+    if (pool_.size() > kKeptPool)
         std::string().swap(pool_);
     root_ = kNoNode;
     declaration_ = false;
@@ -320,14 +350,47 @@ std::uint32_t XmlTree::AttributeSlot(Node node, Name name)
     return index;
 }
 
+class XmlTree::PoolBuffer
+{
+public:
+    explicit PoolBuffer(XmlTree& tree) : tree_(tree) {}
+    char* Room(std::size_t n) { return tree_.PoolRoom(n); }
+    void Done(const char* end) { tree_.PoolDone(end); }
+
+private:
+    XmlTree& tree_;
+};
+
+void XmlTree::GrowPool(std::size_t n)
+{
+    pool_.resize(std::max({poolLength_ + n, pool_.size() * 2, std::size_t{256}}));
+}
+
+XmlTree::Span XmlTree::PoolText(std::u16string_view text, bool inAttribute)
+{
+    const std::size_t start = poolLength_;
+    PoolBuffer pool(*this);
+    if (inAttribute)
+        AppendUtf8<Escaping::Attribute>(pool, text);
+    else
+        AppendUtf8<Escaping::Text>(pool, text);
+    return {Checked32(start), Checked32(poolLength_ - start)};
+}
+
+XmlTree::Span XmlTree::PoolNumber(std::int32_t value)
+{
+    const std::size_t start = poolLength_;
+    char* at = PoolRoom(kMostDigits);
+    PoolDone(std::to_chars(at, at + kMostDigits, value).ptr);
+    return {Checked32(start), Checked32(poolLength_ - start)};
+}
+
 void XmlTree::SetAttribute(Node node, Name name, std::u16string_view value)
 {
     NoteChange(node);
     const std::uint32_t declares = nameRecords_[name].declares;
     const Namespace declared = declares == kNone ? kNone : InternNamespace(value);
-    const std::size_t start = pool_.size();
-    AppendEscapedUtf8(pool_, value, true);
-    const Span span{Checked32(start), Checked32(pool_.size() - start)};
+    const Span span = PoolText(value, true);
     const std::uint32_t index = AttributeSlot(node, name);
     attributes_[index].value = span;
     if (declares != kNone)
@@ -337,9 +400,7 @@ void XmlTree::SetAttribute(Node node, Name name, std::u16string_view value)
 void XmlTree::SetAttribute(Node node, Name name, std::int32_t value)
 {
     NoteChange(node);
-    const std::size_t start = pool_.size();
-    AppendInt(pool_, value);
-    const Span span{Checked32(start), Checked32(pool_.size() - start)};
+    const Span span = PoolNumber(value);
     const std::uint32_t index = AttributeSlot(node, name);
     attributes_[index].value = span;
     // A number is no namespace URI.
@@ -350,17 +411,15 @@ void XmlTree::SetAttribute(Node node, Name name, std::int32_t value)
 void XmlTree::SetText(Node node, std::u16string_view text)
 {
     NoteChange(node);
-    const std::size_t start = pool_.size();
-    AppendEscapedUtf8(pool_, text, false);
-    attributes_[AttributeSlot(node, kTextName)].value = {Checked32(start), Checked32(pool_.size() - start)};
+    const Span span = PoolText(text, false);
+    attributes_[AttributeSlot(node, kTextName)].value = span;
 }
 
 void XmlTree::SetText(Node node, std::int32_t value)
 {
     NoteChange(node);
-    const std::size_t start = pool_.size();
-    AppendInt(pool_, value);
-    attributes_[AttributeSlot(node, kTextName)].value = {Checked32(start), Checked32(pool_.size() - start)};
+    const Span span = PoolNumber(value);
+    attributes_[AttributeSlot(node, kTextName)].value = span;
 }
 
 void XmlTree::Drop(Node node)
@@ -717,7 +776,7 @@ bool XmlTree::SerializeInto(std::vector<std::uint8_t>& out, ByteSink sink, void*
     // Room for about the whole part, or for a piece when it is handed over in pieces.
     std::size_t room = kDeclaration.size();
     if (root_ != kNoNode && IsAttached(root_))
-        room += pool_.size() + elements_.size() * 24 + attributes_.size() * 12 + 64;
+        room += poolLength_ + elements_.size() * 24 + attributes_.size() * 12 + 64;
     if (sink != nullptr)
         room = std::min(room, kSinkPiece + kSinkPiece / 4);
     state.out.resize(room);
@@ -739,7 +798,7 @@ void XmlTree::StartStream(ByteSink sink, void* context)
     stream_->state.out.resize(kSinkPiece + kSinkPiece / 4);
     stream_->elementMark = Checked32(elements_.size());
     stream_->attributeMark = Checked32(attributes_.size());
-    stream_->poolMark = pool_.size();
+    stream_->poolMark = poolLength_;
 }
 
 std::size_t XmlTree::StreamReleases() const
@@ -832,7 +891,7 @@ void XmlTree::Release(Node container, Node firstWritten)
         elements_.Shrink(stream.elementMark);
         flags_.Shrink(stream.elementMark);
         attributes_.Shrink(stream.attributeMark);
-        pool_.resize(stream.poolMark);
+        poolLength_ = stream.poolMark;
         std::erase_if(declarations_, [&](const auto& entry) { return entry.first >= stream.attributeMark; });
         ++stream.releases;
     } else {
@@ -840,7 +899,7 @@ void XmlTree::Release(Node container, Node firstWritten)
         // given back from here.
         stream.elementMark = Checked32(elements_.size());
         stream.attributeMark = Checked32(attributes_.size());
-        stream.poolMark = pool_.size();
+        stream.poolMark = poolLength_;
     }
     stream.oldChanged = false;
     stream.oldParent = kNoNode;

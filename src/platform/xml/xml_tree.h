@@ -264,6 +264,19 @@ private:
         std::size_t releases = 0;
     };
     class Writer;
+    class PoolBuffer;
+    // Room for `n` more bytes in the pool, and the end of what was written there.
+    char* PoolRoom(std::size_t n)
+    {
+        if (pool_.size() - poolLength_ < n)
+            GrowPool(n);
+        return pool_.data() + poolLength_;
+    }
+    void GrowPool(std::size_t n);
+    void PoolDone(const char* end) { poolLength_ = static_cast<std::size_t>(end - pool_.data()); }
+    // The text or number written into the pool.
+    Span PoolText(std::u16string_view text, bool inAttribute);
+    Span PoolNumber(std::int32_t value);
 
     Node NewElement(Name name, Namespace ns);
     bool SerializeInto(std::vector<std::uint8_t>& out, ByteSink sink, void* context) const;
@@ -302,8 +315,10 @@ private:
     std::unordered_map<std::u16string, Namespace, ViewHash<std::u16string_view>,
                        ViewEqual<std::u16string_view>>
         namespaceIndex_;
-    std::string names_;   // qualified names and escaped URIs
-    std::string pool_;    // escaped attribute values and text
+    std::string names_; // qualified names and escaped URIs
+    // Escaped attribute values and text: the first poolLength_ bytes; the rest is room for more.
+    std::string pool_;
+    std::size_t poolLength_ = 0;
     std::string scratch_; // a name being interned
     Node root_ = kNoNode;
     bool declaration_ = false;
