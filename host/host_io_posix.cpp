@@ -63,12 +63,6 @@ const Filter& LoadFilter()
     return filter;
 }
 
-void Fail(int status, const std::string& message)
-{
-    std::fprintf(stderr, "dox-host: %s\n", message.c_str());
-    throw Failure{status};
-}
-
 Memory::~Memory()
 {
     if (handle_ != 0)

@@ -5,7 +5,6 @@
 #include "host_io.h"
 
 #include <algorithm>
-#include <cstdio>
 #include <cstring>
 
 #include <windows.h>
@@ -77,12 +76,6 @@ const Filter& LoadFilter()
         return loaded;
     }();
     return filter;
-}
-
-void Fail(int status, const std::string& message)
-{
-    std::fprintf(stderr, "dox-host: %s\n", message.c_str());
-    throw Failure{status};
 }
 
 Memory::~Memory()

@@ -9,18 +9,22 @@
 
 namespace platform {
 
-#if defined(VK15_NO_FAULT_GUARD)
-inline constexpr bool kFaultGuardEnabled = false;
-#else
-inline constexpr bool kFaultGuardEnabled = true;
-#endif
-
 using GuardedFunction = void (*)(void* context);
 
 // Runs fn(context). Returns true when a processor fault ended it early: the call was abandoned
 // at the fault, and the frames between this call and the fault were left without running their
 // destructors. fn must not let a C++ exception escape. The thread stays usable afterwards, also
-// for a later overflow of its stack.
+// for a later overflow of its stack. Without the guard, fn simply runs.
+#if defined(VK15_NO_FAULT_GUARD)
+inline constexpr bool kFaultGuardEnabled = false;
+inline bool RunWithFaultGuard(GuardedFunction fn, void* context) noexcept
+{
+    fn(context);
+    return false;
+}
+#else
+inline constexpr bool kFaultGuardEnabled = true;
 bool RunWithFaultGuard(GuardedFunction fn, void* context) noexcept;
+#endif
 
 } // namespace platform

@@ -143,18 +143,6 @@ bool MemFree(MemoryHandle memory)
     return true;
 }
 
-MemoryHandle MemFromBytes(std::span<const std::uint8_t> bytes)
-{
-    if (bytes.size() > UINT32_MAX)
-        return kNoMemory;
-    const MemoryHandle memory = MemAlloc(static_cast<std::uint32_t>(bytes.size()));
-    if (memory == kNoMemory || bytes.empty())
-        return memory;
-    MemoryLock lock(memory);
-    std::memcpy(lock.Data(), bytes.data(), bytes.size());
-    return memory;
-}
-
 FileHandle FileFromDescriptor(int fd)
 {
     if (fd < 0)

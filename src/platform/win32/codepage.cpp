@@ -2,6 +2,8 @@
 // is copied here directly, since the system converts no bytes from or to it.
 #include "platform/codepage.h"
 
+#include "platform/utf16.h"
+
 #include <climits>
 #include <cstddef>
 
@@ -49,11 +51,7 @@ bool WideToCodePage(std::u16string_view text, std::uint32_t codePage, std::strin
     if (usedDefault != nullptr)
         *usedDefault = false;
     if (codePage == kCodePageUtf16) {
-        out.resize(text.size() * 2);
-        for (std::size_t i = 0; i < text.size(); ++i) {
-            out[2 * i] = static_cast<char>(text[i] & 0xFF);
-            out[2 * i + 1] = static_cast<char>(text[i] >> 8);
-        }
+        WideToUtf16Le(text, out);
         return true;
     }
     if (!IsValidCodePage(codePage) || !FitsOneCall(text.size()))
@@ -88,10 +86,7 @@ bool CodePageToWide(std::string_view bytes, std::uint32_t codePage, std::u16stri
 {
     out.clear();
     if (codePage == kCodePageUtf16) {
-        out.resize(bytes.size() / 2);
-        for (std::size_t i = 0; i < out.size(); ++i)
-            out[i] = static_cast<char16_t>(static_cast<unsigned char>(bytes[2 * i]) |
-                                           (static_cast<unsigned char>(bytes[2 * i + 1]) << 8));
+        Utf16LeToWide(bytes, out);
         return true;
     }
     if (!IsValidCodePage(codePage) || !FitsOneCall(bytes.size()))

@@ -184,16 +184,4 @@ bool RunWithFaultGuard(GuardedFunction fn, void* context) noexcept
 
 } // namespace platform
 
-#else
-
-namespace platform {
-
-bool RunWithFaultGuard(GuardedFunction fn, void* context) noexcept
-{
-    fn(context);
-    return false;
-}
-
-} // namespace platform
-
 #endif

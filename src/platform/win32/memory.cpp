@@ -72,24 +72,6 @@ bool MemFree(MemoryHandle memory)
     return ::GlobalFree(Global(memory)) == nullptr;
 }
 
-MemoryHandle MemFromBytes(std::span<const std::uint8_t> bytes)
-{
-    if (bytes.size() > UINT32_MAX)
-        return kNoMemory;
-    const MemoryHandle memory = MemAlloc(static_cast<std::uint32_t>(bytes.size()));
-    if (memory == kNoMemory || bytes.empty())
-        return memory;
-    {
-        MemoryLock lock(memory);
-        if (lock) {
-            std::memcpy(lock.Data(), bytes.data(), bytes.size());
-            return memory;
-        }
-    }
-    ::GlobalFree(Global(memory));
-    return kNoMemory;
-}
-
 // The C run-time's descriptors stand on system handles; the handle stays the descriptor's.
 FileHandle FileFromDescriptor(int fd)
 {
