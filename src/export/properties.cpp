@@ -5,6 +5,7 @@
 
 #include "frame/error.h"
 #include "frame/filter_name.h"
+#include "frame/text_utils.h"
 #include "platform/codepage.h"
 
 #include <algorithm>
@@ -18,9 +19,7 @@ namespace {
 std::u16string FoldedFace(std::u16string_view face)
 {
     std::u16string key(face);
-    for (char16_t& unit : key)
-        if (unit >= u'A' && unit <= u'Z')
-            unit = static_cast<char16_t>(unit - u'A' + u'a');
+    ToLowerAscii(key);
     return key;
 }
 

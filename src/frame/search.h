@@ -15,20 +15,9 @@
 
 namespace search_detail {
 
-// Compares a counted key with a terminated entry as if both ended with a 0 unit; an entry that
-// ends while the key goes on sorts first, even when the key goes on with a 0 unit.
-inline int CompareCounted(const char16_t* key, std::size_t length, const char16_t* entry)
+constexpr char16_t SameUnit(char16_t c)
 {
-    for (std::size_t i = 0;; ++i) {
-        const char16_t e = entry[i];
-        if (i == length)
-            return e == 0 ? 0 : -1;
-        if (e == 0)
-            return 1;
-        const char16_t k = key[i];
-        if (k != e)
-            return k < e ? -1 : 1;
-    }
+    return c;
 }
 
 constexpr char16_t FoldAscii(char16_t c)
@@ -36,7 +25,11 @@ constexpr char16_t FoldAscii(char16_t c)
     return (c >= u'A' && c <= u'Z') ? static_cast<char16_t>(c + 32) : c;
 }
 
-inline int CompareFolded(const char16_t* key, std::size_t length, const char16_t* entry)
+// Compares a counted key with a terminated entry as if both ended with a 0 unit, unit by unit as
+// `fold` gives them; an entry that ends while the key goes on sorts first, even when the key goes
+// on with a 0 unit.
+template <char16_t (*fold)(char16_t)>
+int CompareUnits(const char16_t* key, std::size_t length, const char16_t* entry)
 {
     for (std::size_t i = 0;; ++i) {
         const char16_t e = entry[i];
@@ -44,12 +37,15 @@ inline int CompareFolded(const char16_t* key, std::size_t length, const char16_t
             return e == 0 ? 0 : -1;
         if (e == 0)
             return 1;
-        const char16_t k = FoldAscii(key[i]);
-        const char16_t f = FoldAscii(e);
+        const char16_t k = fold(key[i]);
+        const char16_t f = fold(e);
         if (k != f)
             return k < f ? -1 : 1;
     }
 }
+
+inline constexpr auto CompareCounted = CompareUnits<SameUnit>;
+inline constexpr auto CompareFolded = CompareUnits<FoldAscii>;
 
 // entryAt(mid) gives the terminated name at a probe, resultAt(mid) the position to return.
 template <class Compare, class EntryAt, class ResultAt>

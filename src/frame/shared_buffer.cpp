@@ -37,14 +37,8 @@ CFSharedBuffer::CFSharedBuffer(const CFSharedBuffer& other)
 }
 
 CFSharedBuffer::CFSharedBuffer(CFSharedBuffer&& other) noexcept
-    : data_(other.data_), block_(other.block_), size_(other.size_), capacity_(other.capacity_),
-      growthStep_(other.growthStep_)
 {
-    other.data_ = nullptr;
-    other.block_ = nullptr;
-    other.size_ = 0;
-    other.capacity_ = 0;
-    other.growthStep_ = 0;
+    Take(other);
 }
 
 CFSharedBuffer& CFSharedBuffer::operator=(const CFSharedBuffer& other)
