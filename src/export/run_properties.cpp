@@ -5,6 +5,7 @@
 #include "export/cf_export.h"
 #include "export/sections.h"
 #include "export/xml_writing.h"
+#include "hoststream/byte_io.h"
 
 #include <algorithm>
 #include <array>
@@ -257,13 +258,7 @@ std::u16string ColorToHex(std::uint32_t colour)
 
 std::u16string ExtensionFaceName(const CharFormatExtension& extension)
 {
-    std::u16string face;
-    for (const Le16& unit : extension.faceName) {
-        if (unit == 0)
-            break;
-        face.push_back(static_cast<char16_t>(unit.Get()));
-    }
-    return face;
+    return UnitsUpToNul(extension.faceName);
 }
 
 std::u16string FontNameFromRecord(const CharFormat& format, const CharFormatExtension* extension)

@@ -73,6 +73,23 @@ private:
     FilterResult failure_ = FilterResult::General;
 };
 
+// UTF-16 units up to the first NUL unit, or all of them: a name in a fixed field of a record, or
+// text whose bytes may end without a NUL (an odd last byte is dropped).
+inline std::u16string UnitsUpToNul(std::span<const Le16> units)
+{
+    std::u16string text;
+    for (const Le16& unit : units) {
+        if (unit == 0)
+            break;
+        text.push_back(static_cast<char16_t>(unit.Get()));
+    }
+    return text;
+}
+inline std::u16string Utf16UpToNul(std::span<const std::uint8_t> bytes)
+{
+    return ByteReader(bytes).TakeUtf16UpToNul();
+}
+
 class ByteWriter
 {
 public:

@@ -18,19 +18,6 @@ std::uint16_t CountedBytes(const std::u16string& text)
     return text.empty() ? 0 : static_cast<std::uint16_t>(2 * text.size() + 2);
 }
 
-// Units up to the first NUL within `bytes`, or all of them.
-std::u16string Utf16UpToNul(std::span<const std::uint8_t> bytes)
-{
-    std::u16string text;
-    for (std::size_t i = 0; i + 1 < bytes.size(); i += 2) {
-        auto unit = static_cast<char16_t>(bytes[i] | (bytes[i + 1] << 8));
-        if (unit == 0)
-            break;
-        text.push_back(unit);
-    }
-    return text;
-}
-
 constexpr std::uint32_t kDefaultPageWidth = 12240;
 constexpr std::uint32_t kDefaultPageHeight = 15840;
 constexpr std::int16_t kDefaultMargins[4] = {1800, 1440, 1800, 1440};

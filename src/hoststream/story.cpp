@@ -1,5 +1,6 @@
 #include "hoststream/story.h"
 
+#include "hoststream/byte_io.h"
 #include "hoststream/text_block.h"
 
 #include <algorithm>
@@ -129,13 +130,7 @@ void StoryCharFormat::SetFaceName(std::u16string_view name)
 
 std::u16string StoryCharFormat::FaceName() const
 {
-    std::u16string name;
-    for (const auto& unit : faceName) {
-        if (unit == 0)
-            break;
-        name.push_back(static_cast<char16_t>(unit.Get()));
-    }
-    return name;
+    return UnitsUpToNul(faceName);
 }
 
 TextBlockRecord MakeEmptyBlockRecord()

@@ -13,18 +13,6 @@ namespace hosttest {
 
 namespace {
 
-std::u16string Utf16z(std::span<const std::uint8_t> bytes)
-{
-    std::u16string text;
-    for (std::size_t i = 0; i + 1 < bytes.size(); i += 2) {
-        auto unit = static_cast<char16_t>(bytes[i] | (bytes[i + 1] << 8));
-        if (unit == 0)
-            break;
-        text.push_back(unit);
-    }
-    return text;
-}
-
 std::vector<std::uint32_t> Words(std::span<const std::uint8_t> bytes)
 {
     std::vector<std::uint32_t> words(bytes.size() / 4);
@@ -47,7 +35,7 @@ std::u16string Slice(const std::u16string& text, std::uint32_t start, std::uint3
 
 std::u16string Mark::Text() const
 {
-    return Utf16z(data);
+    return Utf16UpToNul(data);
 }
 
 const Mark* Block::FindMark(std::uint16_t id) const
@@ -99,8 +87,7 @@ Block ReadBlock(std::span<const std::uint8_t> bytes)
         format.font = record.font;
         format.faceName8.assign(record.faceName8, strnlen(record.faceName8, sizeof(record.faceName8)));
         if (i < charExtensions.size())
-            format.faceName = Utf16z({reinterpret_cast<const std::uint8_t*>(charExtensions[i].faceName),
-                                      sizeof(charExtensions[i].faceName)});
+            format.faceName = UnitsUpToNul(charExtensions[i].faceName);
         block.charFormats.push_back(format);
     }
     auto paragraphExtensions = reader.ParagraphExtensions();
@@ -173,8 +160,8 @@ HostStream ReadHostStream(std::span<const std::uint8_t> bytes)
         stream.settings = *settings.head;
         auto record = layout.SettingsRecord();
         const auto& head = *settings.head;
-        stream.title = Utf16z(record.subspan(head.headLength, head.titleBytes));
-        stream.documentPath = Utf16z(record.subspan(head.headLength + head.titleBytes, head.pathBytes));
+        stream.title = Utf16UpToNul(record.subspan(head.headLength, head.titleBytes));
+        stream.documentPath = Utf16UpToNul(record.subspan(head.headLength + head.titleBytes, head.pathBytes));
     }
     for (const auto& style : settings.styles)
         stream.styles.push_back({style.Head(), style.name});

@@ -22,13 +22,7 @@ std::string Paragraph(const std::string& runs)
 std::u16string FaceAt(const CFTextBlock& block, std::uint32_t position)
 {
     const std::size_t index = &FormatAt(block, position) - block.CharFormats().data();
-    std::u16string face;
-    for (const Le16& unit : block.CharFormatExtensions()[index].faceName) {
-        if (unit == 0)
-            break;
-        face.push_back(unit);
-    }
-    return face;
+    return UnitsUpToNul(block.CharFormatExtensions()[index].faceName);
 }
 
 const RunRecord& RunAt(const CFTextBlock& block, std::uint32_t position)

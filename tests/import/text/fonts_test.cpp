@@ -20,13 +20,7 @@ std::string RunIn(const std::string& face, const std::string& text)
 std::u16string Face(const CFTextBlock& block, const CharFormat& format)
 {
     const std::size_t index = &format - block.CharFormats().data();
-    std::u16string face;
-    for (const Le16& unit : block.CharFormatExtensions()[index].faceName) {
-        if (unit == 0)
-            break;
-        face.push_back(unit);
-    }
-    return face;
+    return UnitsUpToNul(block.CharFormatExtensions()[index].faceName);
 }
 
 // The character set of each character of the first paragraph, its mark excluded.
