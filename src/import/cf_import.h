@@ -482,6 +482,9 @@ public:
     void OnDrawingChild();
     void OnAnchorChild();
     void OnInlineChild();
+    // The children that wp:anchor and wp:inline read alike; false for any other, which is the
+    // caller's.
+    bool OnPlacementChild();
     void OnDocPr();
     void OnHlinkClick();
     void OnFrameLocks();
@@ -679,6 +682,8 @@ public:
     void OnTablePropsEx(); // children of w:tblPrEx
     void OnRowProps();     // children of w:trPr
     void OnCellProps();    // children of w:tcPr
+    // The width of a table, its exceptions or a cell: one that cannot stand is automatic.
+    WidthPair ReadTableWidth();
     // The sides of the current border group go to `target`; those that it leaves out stay.
     void BeginTableBorders(BorderSet& target);
     void OnTableBorderSide();

@@ -324,27 +324,35 @@ void CFImport::OnBlipFill()
 
 // ---- Children of wp:anchor and wp:inline ----
 
-void CFImport::OnAnchorChild()
+bool CFImport::OnPlacementChild()
 {
-    DrawingObject* current = drawings_.Current();
-    if (current == nullptr)
-        return;
     const NamespaceId ns = CurrentNamespace();
     if (ns == NamespaceId::DrawingMain) {
         if (CurrentElement() == ElementId::graphic)
             PushChildHandler(&CFImport::OnGraphic);
-        return;
+        return true;
     }
     if (ns != NamespaceId::WordDrawing)
-        return;
-    DrawingObject& object = *current;
+        return true;
     switch (CurrentElement()) {
     case ElementId::docPr:
         OnDocPr();
-        break;
+        return true;
     case ElementId::cNvGraphicFramePr:
         PushChildHandler(&CFImport::OnFrameLocks);
-        break;
+        return true;
+    default:
+        return false;
+    }
+}
+
+void CFImport::OnAnchorChild()
+{
+    DrawingObject* current = drawings_.Current();
+    if (current == nullptr || OnPlacementChild())
+        return;
+    DrawingObject& object = *current;
+    switch (CurrentElement()) {
     case ElementId::wrapNone:
         object.Set(DrawingFlag::NoWrap);
         break;
@@ -427,22 +435,10 @@ void CFImport::OnAnchorChild()
 
 void CFImport::OnInlineChild()
 {
-    const NamespaceId ns = CurrentNamespace();
-    if (ns == NamespaceId::DrawingMain) {
-        if (CurrentElement() == ElementId::graphic)
-            PushChildHandler(&CFImport::OnGraphic);
-        return;
-    }
-    if (ns != NamespaceId::WordDrawing)
+    if (OnPlacementChild())
         return;
     ImportObjectItem& item = drawings_.currentItem;
     switch (CurrentElement()) {
-    case ElementId::docPr:
-        OnDocPr();
-        break;
-    case ElementId::cNvGraphicFramePr:
-        PushChildHandler(&CFImport::OnFrameLocks);
-        break;
     case ElementId::extent:
         while (NextAttribute()) {
             if (Attribute() == AttributeId::cx)

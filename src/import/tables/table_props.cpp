@@ -453,6 +453,13 @@ std::uint32_t CFTable::RowAlignment() const
 
 // ---- Element handlers ----
 
+WidthPair CFImport::ReadTableWidth()
+{
+    WidthPair width;
+    ReadWidth(width);
+    return Validated(width);
+}
+
 void CFImport::OnTableProps()
 {
     CFTable* table = tables_.Current();
@@ -464,13 +471,10 @@ void CFImport::OnTableProps()
         if (FindAttribute(AttributeId::val))
             table->SetStyle(FindStyleById(AttributeValue()));
         break;
-    case ElementId::tblW: {
-        WidthPair width;
-        ReadWidth(width);
-        props.width = Validated(width);
+    case ElementId::tblW:
+        props.width = ReadTableWidth();
         props.widthTwips = WidthToTwips(props.width, table->textWidth);
         break;
-    }
     case ElementId::jc:
         if (FindAttribute(AttributeId::val))
             props.alignment = TableAlignment(keyword::Pos(ReadKeyword<Justification>(AttributeValue())));
@@ -514,12 +518,9 @@ void CFImport::OnTablePropsEx()
         return;
     RowProps& props = table->Reading().rowProps;
     switch (CurrentElement()) {
-    case ElementId::tblW: {
-        WidthPair width;
-        ReadWidth(width);
-        props.width = Validated(width);
+    case ElementId::tblW:
+        props.width = ReadTableWidth();
         break;
-    }
     case ElementId::jc:
         if (FindAttribute(AttributeId::val))
             props.alignment = keyword::Pos(ReadKeyword<Justification>(AttributeValue()));
@@ -600,12 +601,9 @@ void CFImport::OnCellProps()
         return;
     CellProps& props = table->Reading().cellProps;
     switch (CurrentElement()) {
-    case ElementId::tcW: {
-        WidthPair width;
-        ReadWidth(width);
-        props.width = Validated(width);
+    case ElementId::tcW:
+        props.width = ReadTableWidth();
         break;
-    }
     case ElementId::gridSpan:
         props.gridSpan = CellSpan(ReadIntVal() ? LastIntValue() : 1);
         break;

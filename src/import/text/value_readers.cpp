@@ -27,38 +27,34 @@ bool FoundColor(const ColorName* found, std::uint32_t& out)
     return true;
 }
 
+// The first n digits, each widened to `bits` bits by multiplying it by `scale`.
+bool ParseHexDigits(std::u16string_view value, std::uint32_t& out, unsigned n, unsigned bits, unsigned scale)
+{
+    if (n == 0 || value.size() < n)
+        return false;
+    std::uint32_t v = 0;
+    for (unsigned i = 0; i < n; ++i) {
+        const int d = HexDigitValue(value[i]);
+        if (d < 0)
+            return false;
+        v = (v << bits) | static_cast<std::uint32_t>(d) * scale;
+    }
+    out = v;
+    return true;
+}
+
 } // namespace
 
 // ---- Numbers and on/off ----
 
 bool ParseHex(std::u16string_view value, std::uint32_t& out, unsigned n)
 {
-    if (n == 0 || value.size() < n)
-        return false;
-    std::uint32_t v = 0;
-    for (unsigned i = 0; i < n; ++i) {
-        const int d = HexDigitValue(value[i]);
-        if (d < 0)
-            return false;
-        v = (v << 4) | static_cast<std::uint32_t>(d);
-    }
-    out = v;
-    return true;
+    return ParseHexDigits(value, out, n, 4, 1);
 }
 
 bool ParseShortHex(std::u16string_view value, std::uint32_t& out, unsigned n)
 {
-    if (n == 0 || value.size() < n)
-        return false;
-    std::uint32_t v = 0;
-    for (unsigned i = 0; i < n; ++i) {
-        const int d = HexDigitValue(value[i]);
-        if (d < 0)
-            return false;
-        v = (v << 8) | static_cast<std::uint32_t>(d * 17);
-    }
-    out = v;
-    return true;
+    return ParseHexDigits(value, out, n, 8, 17);
 }
 
 bool ReadInt(std::u16string_view value, std::int32_t& out)
