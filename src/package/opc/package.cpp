@@ -39,11 +39,6 @@ constexpr DefaultContentType kDefaultContentTypes[] = {
     {u"bin", ContentTypeIndex::OleObject},
 };
 
-std::unique_ptr<CFRelationship> NewRelationship(std::uint32_t id)
-{
-    return std::make_unique<CFRelationship>(id);
-}
-
 } // namespace
 
 bool IsXmlContentType(ContentTypeIndex type)
@@ -68,6 +63,22 @@ CFRelationship::CFRelationship(std::uint32_t id) : CFRIdOwner(1)
     SetId(id != 0 ? id : NextRelationshipId(), 0);
 }
 
+CFRelationship* CFRelationship::Append(std::vector<std::unique_ptr<CFRelationship>>& list, CFPackage* owner,
+                                       const CFUri& source, const CFUri& target, TargetMode mode,
+                                       RelationshipType type, std::uint32_t id)
+{
+    if (!IsValidMode(mode) || !IsValidType(type))
+        return nullptr;
+    auto relationship = std::make_unique<CFRelationship>(id);
+    relationship->owner_ = owner;
+    relationship->mode_ = mode;
+    relationship->type_ = type;
+    relationship->target_ = target;
+    relationship->source_ = source;
+    list.push_back(std::move(relationship));
+    return list.back().get();
+}
+
 // ---- CFPackagePart ----
 
 CFPackagePart::CFPackagePart(CFPackage* owner, const CFUri& name, ContentTypeIndex type)
@@ -81,16 +92,7 @@ CFPackagePart::CFPackagePart(CFPackage* owner, const CFUri& name, ContentTypeInd
 CFRelationship* CFPackagePart::AddRelationship(const CFUri& target, TargetMode mode, RelationshipType type,
                                                std::uint32_t id)
 {
-    if (!IsValidMode(mode) || !IsValidType(type))
-        return nullptr;
-    auto relationship = NewRelationship(id);
-    relationship->owner_ = owner_;
-    relationship->mode_ = mode;
-    relationship->type_ = type;
-    relationship->target_ = target;
-    relationship->source_ = name_;
-    relationships_.push_back(std::move(relationship));
-    return relationships_.back().get();
+    return CFRelationship::Append(relationships_, owner_, name_, target, mode, type, id);
 }
 
 bool CFPackagePart::HasRelationship(std::uint32_t id) const
@@ -229,16 +231,7 @@ CFPackagePart* CFPackage::AddPart(const CFUri& name, ContentTypeIndex type)
 CFRelationship* CFPackage::AddRelationship(const CFUri& target, TargetMode mode, RelationshipType type,
                                            std::uint32_t id)
 {
-    if (!IsValidMode(mode) || !IsValidType(type))
-        return nullptr;
-    auto relationship = NewRelationship(id);
-    relationship->owner_ = this;
-    relationship->mode_ = mode;
-    relationship->type_ = type;
-    relationship->target_ = target;
-    relationship->source_ = CFUri::PackageRoot();
-    relationships_.push_back(std::move(relationship));
-    return relationships_.back().get();
+    return CFRelationship::Append(relationships_, this, CFUri::PackageRoot(), target, mode, type, id);
 }
 
 bool CFPackage::AddEntry(std::u16string_view entryName, std::span<const std::uint8_t> bytes)

@@ -132,6 +132,12 @@ private:
     friend class CFPackage;
     friend class CFPackagePart;
 
+    // A new relationship from `source` at the end of `list`, whose owner keeps it; null as for
+    // CFPackagePart::AddRelationship.
+    static CFRelationship* Append(std::vector<std::unique_ptr<CFRelationship>>& list, CFPackage* owner,
+                                  const CFUri& source, const CFUri& target, TargetMode mode,
+                                  RelationshipType type, std::uint32_t id);
+
     CFPackage* owner_ = nullptr;
     RelationshipType type_ = kNoId<RelationshipType>;
     CFUri source_;
