@@ -67,7 +67,18 @@ struct EmfTransform
     LeU32 words[6]; // six floats
 };
 
-struct EmfStretchDiBits
+// Where a record's bitmap lies within the record: its header and its bits.
+struct EmfBitmapPlace
+{
+    LeU32 offBmi;
+    LeU32 cbBmi;
+    LeU32 offBits;
+    LeU32 cbBits;
+};
+static_assert(sizeof(EmfBitmapPlace) == 16);
+
+// The head that StretchDIBits and SetDIBitsToDevice share.
+struct EmfDiBits
 {
     EmfRecordHead head;
     EmfRect bounds;
@@ -77,11 +88,14 @@ struct EmfStretchDiBits
     LeS32 ySrc;
     LeS32 cxSrc;
     LeS32 cySrc;
-    LeU32 offBmi;
-    LeU32 cbBmi;
-    LeU32 offBits;
-    LeU32 cbBits;
+    EmfBitmapPlace bitmap;
     LeU32 usage;
+};
+static_assert(sizeof(EmfDiBits) == 68);
+
+struct EmfStretchDiBits
+{
+    EmfDiBits dib;
     LeU32 rop;
     LeS32 cxDest;
     LeS32 cyDest;
@@ -90,19 +104,7 @@ static_assert(sizeof(EmfStretchDiBits) == 80);
 
 struct EmfSetDiBitsToDevice
 {
-    EmfRecordHead head;
-    EmfRect bounds;
-    LeS32 xDest;
-    LeS32 yDest;
-    LeS32 xSrc;
-    LeS32 ySrc;
-    LeS32 cxSrc;
-    LeS32 cySrc;
-    LeU32 offBmi;
-    LeU32 cbBmi;
-    LeU32 offBits;
-    LeU32 cbBits;
-    LeU32 usage;
+    EmfDiBits dib;
     LeU32 startScan;
     LeU32 scanCount;
 };
@@ -122,10 +124,7 @@ struct EmfBitBlt
     EmfTransform transform;
     LeU32 backgroundColor;
     LeU32 usage;
-    LeU32 offBmi;
-    LeU32 cbBmi;
-    LeU32 offBits;
-    LeU32 cbBits;
+    EmfBitmapPlace bitmap;
 };
 static_assert(sizeof(EmfBitBlt) == 100);
 
@@ -180,10 +179,14 @@ std::uint16_t EmfChecksum(std::span<const std::uint8_t> emf)
 }
 
 // A bitmap of a record: its header and bits lie inside the record, else nothing is drawn.
-void DrawRecordBitmap(WmfWriter& writer, std::span<const std::uint8_t> record, std::uint32_t offBmi,
-                      std::uint32_t cbBmi, std::uint32_t offBits, std::uint32_t cbBits, std::uint32_t usage,
-                      std::uint32_t rop, std::optional<WmfRect> destination, std::optional<WmfRect> source)
+void DrawRecordBitmap(WmfWriter& writer, std::span<const std::uint8_t> record, const EmfBitmapPlace& bitmap,
+                      std::uint32_t usage, std::uint32_t rop, std::optional<WmfRect> destination,
+                      std::optional<WmfRect> source)
 {
+    const std::uint32_t offBmi = bitmap.offBmi;
+    const std::uint32_t cbBmi = bitmap.cbBmi;
+    const std::uint32_t offBits = bitmap.offBits;
+    const std::uint32_t cbBits = bitmap.cbBits;
     if (cbBmi == 0 || !destination || !source)
         return;
     const std::uint64_t size = record.size();
@@ -198,26 +201,25 @@ void DrawBitmapRecord(WmfWriter& writer, EmfRecordType type, std::span<const std
     switch (type) {
     case EmfRecordType::StretchDiBits:
         if (const auto* r = RecordAt<EmfStretchDiBits>(record, 0))
-            DrawRecordBitmap(writer, record, r->offBmi, r->cbBmi, r->offBits, r->cbBits, r->usage, r->rop,
-                             MakeRect(r->xDest, r->yDest, r->cxDest, r->cyDest),
-                             MakeRect(r->xSrc, r->ySrc, r->cxSrc, r->cySrc));
+            DrawRecordBitmap(writer, record, r->dib.bitmap, r->dib.usage, r->rop,
+                             MakeRect(r->dib.xDest, r->dib.yDest, r->cxDest, r->cyDest),
+                             MakeRect(r->dib.xSrc, r->dib.ySrc, r->dib.cxSrc, r->dib.cySrc));
         break;
     case EmfRecordType::SetDiBitsToDevice:
         if (const auto* r = RecordAt<EmfSetDiBitsToDevice>(record, 0))
-            DrawRecordBitmap(writer, record, r->offBmi, r->cbBmi, r->offBits, r->cbBits, r->usage,
-                             kRopSourceCopy, MakeRect(r->xDest, r->yDest, r->cxSrc, r->cySrc),
-                             MakeRect(r->xSrc, r->ySrc, r->cxSrc, r->cySrc));
+            DrawRecordBitmap(writer, record, r->dib.bitmap, r->dib.usage, kRopSourceCopy,
+                             MakeRect(r->dib.xDest, r->dib.yDest, r->dib.cxSrc, r->dib.cySrc),
+                             MakeRect(r->dib.xSrc, r->dib.ySrc, r->dib.cxSrc, r->dib.cySrc));
         break;
     case EmfRecordType::BitBlt:
         if (const auto* r = RecordAt<EmfBitBlt>(record, 0))
-            DrawRecordBitmap(writer, record, r->offBmi, r->cbBmi, r->offBits, r->cbBits, r->usage, r->rop,
+            DrawRecordBitmap(writer, record, r->bitmap, r->usage, r->rop,
                              MakeRect(r->xDest, r->yDest, r->cxDest, r->cyDest),
                              MakeRect(r->xSrc, r->ySrc, r->cxDest, r->cyDest));
         break;
     case EmfRecordType::StretchBlt:
         if (const auto* r = RecordAt<EmfStretchBlt>(record, 0))
-            DrawRecordBitmap(writer, record, r->blt.offBmi, r->blt.cbBmi, r->blt.offBits, r->blt.cbBits,
-                             r->blt.usage, r->blt.rop,
+            DrawRecordBitmap(writer, record, r->blt.bitmap, r->blt.usage, r->blt.rop,
                              MakeRect(r->blt.xDest, r->blt.yDest, r->blt.cxDest, r->blt.cyDest),
                              MakeRect(r->blt.xSrc, r->blt.ySrc, r->cxSrc, r->cySrc));
         break;
