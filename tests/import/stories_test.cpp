@@ -384,11 +384,7 @@ public:
         : package_(docx.Build(), kPlatformHandles),
           import_(package_.MemoryHandle(), platform::kNoFile, nullptr, &word_, nullptr, 0)
     {
-        import_.PrepareImport();
-        import_.ReadDocProps();
-        import_.ReadMainDocument(ImportPhase::Prepass);
-        import_.ReadTheme();
-        import_.ReadMainDocument(ImportPhase::MainPass);
+        ReadThroughMainPass(import_);
     }
     CFImport* operator->() { return &import_; }
 

@@ -179,6 +179,40 @@ std::vector<std::uint8_t> ReadWholeFile(const char* path)
     return bytes;
 }
 
+// A movable block holding a copy of the bytes, as a host hands its input over.
+HGLOBAL GlobalCopy(const void* data, std::size_t size)
+{
+    HGLOBAL memory = ::GlobalAlloc(GMEM_MOVEABLE, size);
+    std::memcpy(::GlobalLock(memory), data, size);
+    ::GlobalUnlock(memory);
+    return memory;
+}
+
+HGLOBAL GlobalCopy(const std::vector<std::uint8_t>& bytes)
+{
+    return GlobalCopy(bytes.data(), bytes.size());
+}
+
+HGLOBAL GlobalText(const wchar_t* text)
+{
+    return GlobalCopy(text, (std::wcslen(text) + 1) * sizeof(wchar_t));
+}
+
+std::vector<std::uint8_t> GlobalBytes(HGLOBAL memory, std::size_t size)
+{
+    std::vector<std::uint8_t> bytes;
+    if (const auto* data = static_cast<const std::uint8_t*>(::GlobalLock(memory))) {
+        bytes.assign(data, data + size);
+        ::GlobalUnlock(memory);
+    }
+    return bytes;
+}
+
+HGLOBAL StreamOf(std::uint32_t versionWord)
+{
+    return reinterpret_cast<HGLOBAL>(static_cast<std::uintptr_t>(versionWord));
+}
+
 void ImportArguments(ImportFunction import, ExportFunction exportFunction)
 {
     // An empty input is unusable; the version word keeps the version it brought.
@@ -208,12 +242,10 @@ void ImportPackage(ImportFunction import, const char* path)
     CHECK(!package.empty());
     if (package.empty())
         return;
-    HGLOBAL input = ::GlobalAlloc(GMEM_MOVEABLE, package.size());
-    std::memcpy(::GlobalLock(input), package.data(), package.size());
-    ::GlobalUnlock(input);
+    HGLOBAL input = GlobalCopy(package);
     std::uint32_t versionWord = 1500;
     CHECK(import(input, VK15_NO_FILE, nullptr, &versionWord, nullptr, 0) == VK15_OK);
-    auto* stream = reinterpret_cast<HGLOBAL>(static_cast<std::uintptr_t>(versionWord));
+    HGLOBAL stream = StreamOf(versionWord);
     CHECK(::GlobalSize(stream) > 14);
     if (const auto* header = static_cast<const std::uint8_t*>(::GlobalLock(stream))) {
         CHECK(header[0] == 0xDC && header[1] == 0x05); // the host version, 1500
@@ -227,7 +259,7 @@ void ImportPackage(ImportFunction import, const char* path)
     CHECK(file != INVALID_HANDLE_VALUE);
     versionWord = 1500;
     CHECK(import(nullptr, file, nullptr, &versionWord, nullptr, 0) == VK15_OK);
-    ::GlobalFree(reinterpret_cast<HGLOBAL>(static_cast<std::uintptr_t>(versionWord)));
+    ::GlobalFree(StreamOf(versionWord));
     ::CloseHandle(file);
 }
 
@@ -251,30 +283,6 @@ struct PackageAtPointer
     ~PackageAtPointer() { ::VirtualFree(region, 0, MEM_RELEASE); }
 };
 
-std::vector<std::uint8_t> GlobalBytes(HGLOBAL memory, std::size_t size)
-{
-    std::vector<std::uint8_t> bytes;
-    if (const auto* data = static_cast<const std::uint8_t*>(::GlobalLock(memory))) {
-        bytes.assign(data, data + size);
-        ::GlobalUnlock(memory);
-    }
-    return bytes;
-}
-
-HGLOBAL StreamOf(std::uint32_t versionWord)
-{
-    return reinterpret_cast<HGLOBAL>(static_cast<std::uintptr_t>(versionWord));
-}
-
-HGLOBAL GlobalText(const wchar_t* text)
-{
-    const std::size_t size = (std::wcslen(text) + 1) * sizeof(wchar_t);
-    HGLOBAL memory = ::GlobalAlloc(GMEM_MOVEABLE, size);
-    std::memcpy(::GlobalLock(memory), text, size);
-    ::GlobalUnlock(memory);
-    return memory;
-}
-
 // The three inputs give the same host stream, and both outputs the same package; an options
 // record with real pointers and a title handle is read and written back.
 void InputsAndOutputs(ImportFunction import, ExportFunction exportFunction, const char* path)
@@ -284,9 +292,7 @@ void InputsAndOutputs(ImportFunction import, ExportFunction exportFunction, cons
     if (package.empty())
         return;
 
-    HGLOBAL input = ::GlobalAlloc(GMEM_MOVEABLE, package.size());
-    std::memcpy(::GlobalLock(input), package.data(), package.size());
-    ::GlobalUnlock(input);
+    HGLOBAL input = GlobalCopy(package);
     std::uint32_t word = 1500;
     CHECK(import(input, VK15_NO_FILE, nullptr, &word, nullptr, 0) == VK15_OK);
     const std::size_t streamSize = ::GlobalSize(StreamOf(word));
@@ -321,9 +327,7 @@ void InputsAndOutputs(ImportFunction import, ExportFunction exportFunction, cons
     HGLOBAL oldTitle = GlobalText(L"old");
     options.titleHandle = static_cast<std::uint32_t>(reinterpret_cast<std::uintptr_t>(oldTitle));
     options.flags = VK15_OPTION_TITLE_HANDLE;
-    HGLOBAL again = ::GlobalAlloc(GMEM_MOVEABLE, package.size());
-    std::memcpy(::GlobalLock(again), package.data(), package.size());
-    ::GlobalUnlock(again);
+    HGLOBAL again = GlobalCopy(package);
     word = 1500;
     CHECK(import(again, VK15_NO_FILE, nullptr, &word, &options, 0) == VK15_OK);
     HGLOBAL hostStream = StreamOf(word);
@@ -390,9 +394,7 @@ void UnreadablePointers(ImportFunction import, ExportFunction exportFunction, co
     CHECK(import(nullptr, VK15_NO_FILE, page, reinterpret_cast<std::uint32_t*>(page + 4096), nullptr, 0) ==
           VK15_GENERAL);
 
-    HGLOBAL input = ::GlobalAlloc(GMEM_MOVEABLE, package.size());
-    std::memcpy(::GlobalLock(input), package.data(), package.size());
-    ::GlobalUnlock(input);
+    HGLOBAL input = GlobalCopy(package);
     // A record whose end lies on the page that cannot be touched: ignored, the version word wins.
     auto* cut = reinterpret_cast<vk15_filter_options*>(page + 4096 - 100);
     std::memset(cut, 0, 100);
@@ -803,9 +805,7 @@ const char* textBoxPath = nullptr;
 std::vector<std::uint8_t> ImportWithWindow(ImportFunction import, const std::vector<std::uint8_t>& package,
                                            HWND window)
 {
-    HGLOBAL input = ::GlobalAlloc(GMEM_MOVEABLE, package.size());
-    std::memcpy(::GlobalLock(input), package.data(), package.size());
-    ::GlobalUnlock(input);
+    HGLOBAL input = GlobalCopy(package);
     vk15_filter_options options;
     std::memset(&options, 0, sizeof options);
     options.hostVersion = 1500;

@@ -1,5 +1,6 @@
 // Embedded objects and text frames in the exported document: the object's storage and preview
 // parts, its VML shape, the box of an object that could not be read, and a frame's story.
+#include "export/drawings/object_stream.h"
 #include "export/export_fixture.h"
 #include "support/object_builder.h"
 
@@ -88,14 +89,6 @@ Bytes SmallDib()
 }
 
 const Bytes kPreview = {1, 0, 9, 0, 0, 3, 12, 0, 0, 0, 0, 0, 3, 0, 0, 0, 0, 0, 3, 0, 0, 0, 0, 0};
-
-BuiltHostStream OneParagraphWith(std::u16string_view text, const std::vector<Bytes>& items,
-                                 const std::vector<Bytes>& records = {})
-{
-    BuiltHostStream stream = OneBlock({text}).Build();
-    AddBlockObjects(stream, MainBlock(stream, 0), items, records);
-    return stream;
-}
 
 } // namespace
 

@@ -1,5 +1,6 @@
 // Pictures in the exported document: their media parts, relationships and DrawingML, inline and
 // floating, in the main text and in headers.
+#include "export/drawings/object_stream.h"
 #include "export/export_fixture.h"
 #include "support/object_builder.h"
 
@@ -36,14 +37,6 @@ std::string Relationship(const std::string& rels, const std::string& id)
         return {};
     const std::size_t start = rels.rfind('<', at);
     return rels.substr(start, rels.find('>', at) - start + 1);
-}
-
-BuiltHostStream OneParagraphWith(std::u16string_view text, const std::vector<Bytes>& items,
-                                 const std::vector<Bytes>& records = {})
-{
-    BuiltHostStream stream = OneBlock({text}).Build();
-    AddBlockObjects(stream, MainBlock(stream, 0), items, records);
-    return stream;
 }
 
 } // namespace

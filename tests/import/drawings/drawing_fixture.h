@@ -38,11 +38,7 @@ public:
           import_(package_.MemoryHandle(), platform::kNoFile, nullptr, &word_,
                   flags == 0 ? nullptr : &options_, 0)
     {
-        import_.PrepareImport();
-        import_.ReadDocProps();
-        import_.ReadMainDocument(ImportPhase::Prepass);
-        import_.ReadTheme();
-        import_.ReadMainDocument(ImportPhase::MainPass);
+        ReadThroughMainPass(import_);
     }
 
     CFImport* operator->() { return &import_; }

@@ -124,14 +124,7 @@ struct ImportedBlock
         options.hostWindow = window;
         std::uint32_t word = 1500;
         CFImport(package.MemoryHandle(), platform::kNoFile, nullptr, &word, &options, 0).Run();
-        const platform::MemoryHandle handle = word;
-        Bytes bytes;
-        {
-            const platform::MemoryLock lock(handle);
-            bytes.assign(lock.Bytes(), lock.Bytes() + platform::MemSize(handle));
-        }
-        platform::MemFree(handle);
-        return bytes;
+        return TakeHostStream(word);
     }
 };
 

@@ -73,14 +73,7 @@ inline hosttest::HostStream ImportWithOptions(const DocxBuilder& docx, const Hos
     CFImport(package.MemoryHandle(), platform::kNoFile, nullptr, &word, record, 0).Run();
     for (platform::MemoryHandle handle : handles)
         platform::MemFree(handle);
-    const platform::MemoryHandle stream = word;
-    std::vector<std::uint8_t> bytes;
-    {
-        const platform::MemoryLock lock(stream);
-        bytes.assign(lock.Bytes(), lock.Bytes() + platform::MemSize(stream));
-    }
-    platform::MemFree(stream);
-    return hosttest::ReadHostStream(bytes);
+    return hosttest::ReadHostStream(TakeHostStream(word));
 }
 
 // A stretch of consecutive runs that carry one mark, and that mark's record.

@@ -20,17 +20,7 @@ inline hosttest::HostStream Import(const DocxBuilder& docx, std::uint32_t versio
 // The same for a package given as bytes, such as one damaged after it was built.
 inline hosttest::HostStream ImportPackage(std::vector<std::uint8_t> zip)
 {
-    HostPackage package(std::move(zip), kPlatformHandles);
-    std::uint32_t word = 1500;
-    CFImport(package.MemoryHandle(), platform::kNoFile, nullptr, &word, nullptr, 0).Run();
-    const platform::MemoryHandle stream = word;
-    std::vector<std::uint8_t> bytes;
-    {
-        const platform::MemoryLock lock(stream);
-        bytes.assign(lock.Bytes(), lock.Bytes() + platform::MemSize(stream));
-    }
-    platform::MemFree(stream);
-    return hosttest::ReadHostStream(bytes);
+    return hosttest::ReadHostStream(ImportPackageToStream(std::move(zip)));
 }
 
 // <w:style> with its type, id and content; `attributes` are added as written.
