@@ -9,6 +9,8 @@
 // gives no export seed. OUT/compound receives a few OLE storages for the compound-file reader.
 #include "fuzz_docx.h"
 
+#include "support/docx_builder.h"
+
 #include "package/xml/vocabulary.h"
 #include "platform/ole/compound_file.h"
 #include "platform/ole/ole_pres.h"
@@ -27,20 +29,10 @@ namespace {
 namespace fs = std::filesystem;
 
 constexpr const char* kDecl = "<?xml version=\"1.0\" encoding=\"UTF-8\" standalone=\"yes\"?>\n";
-constexpr const char* kNamespaces =
-    " xmlns:w=\"http://schemas.openxmlformats.org/wordprocessingml/2006/main\""
-    " xmlns:r=\"http://schemas.openxmlformats.org/officeDocument/2006/relationships\""
-    " xmlns:wp=\"http://schemas.openxmlformats.org/drawingml/2006/wordprocessingDrawing\""
-    " xmlns:a=\"http://schemas.openxmlformats.org/drawingml/2006/main\""
-    " xmlns:pic=\"http://schemas.openxmlformats.org/drawingml/2006/picture\""
-    " xmlns:v=\"urn:schemas-microsoft-com:vml\""
-    " xmlns:o=\"urn:schemas-microsoft-com:office:office\""
-    " xmlns:w10=\"urn:schemas-microsoft-com:office:word\""
-    " xmlns:mc=\"http://schemas.openxmlformats.org/markup-compatibility/2006\"";
 
 std::string Root(const char* name, const std::string& content)
 {
-    return std::string(kDecl) + "<w:" + name + kNamespaces + ">" + content + "</w:" + name + ">";
+    return DocxPartXml(std::string("w:") + name, content);
 }
 
 std::string Body(const std::string& content)

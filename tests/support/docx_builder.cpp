@@ -49,6 +49,11 @@ std::string RelativeTarget(const std::string& fromFolder, const std::string& nam
 
 } // namespace
 
+std::string DocxPartXml(const std::string& root, const std::string& content)
+{
+    return std::string(kXmlDeclaration) + "<" + root + kDocxNamespaces + ">" + content + "</" + root + ">";
+}
+
 std::string docx_type::Word(const char* suffix)
 {
     return std::string(kWordPrefix) + suffix;
@@ -70,8 +75,7 @@ void DocxBuilder::AddDocumentPart(const std::string& name, const std::string& ro
                                   const std::string& content, const std::string& contentType,
                                   const std::string& relationshipType)
 {
-    parts_[name] =
-        std::string(kXmlDeclaration) + "<" + root + kDocxNamespaces + ">" + content + "</" + root + ">";
+    parts_[name] = DocxPartXml(root, content);
     overrides_.push_back({name, contentType});
     mainRelationshipList_.push_back({"rIdPart" + std::to_string(mainRelationshipList_.size() + 1),
                                      relationshipType, RelativeTarget(FolderOf(mainPart_), name), false});
@@ -218,8 +222,7 @@ std::vector<std::uint8_t> DocxBuilder::Build() const
         entries.emplace_back(mainRels, mainRelationships_.value_or(relationships(mainRelationshipList_)));
 
     entries.emplace_back(mainPart_,
-                         document_.value_or(std::string(kXmlDeclaration) + "<w:document" + kDocxNamespaces +
-                                            "><w:body>" + body_ + "</w:body></w:document>"));
+                         document_.value_or(DocxPartXml("w:document", "<w:body>" + body_ + "</w:body>")));
     for (const auto& [name, bytes] : parts_)
         entries.emplace_back(name, bytes);
 
