@@ -48,12 +48,17 @@ CFSharedBuffer& CFSharedBuffer::operator=(const CFSharedBuffer& other)
     if (other.block_ != nullptr)
         std::atomic_ref<std::uint32_t>(CountOf(other.block_)).fetch_add(1);
     Release();
+    CopyFields(other);
+    return *this;
+}
+
+void CFSharedBuffer::CopyFields(const CFSharedBuffer& other) noexcept
+{
     data_ = other.data_;
     block_ = other.block_;
     size_ = other.size_;
     capacity_ = other.capacity_;
     growthStep_ = other.growthStep_;
-    return *this;
 }
 
 std::uint32_t CFSharedBuffer::RefCount() const
@@ -90,11 +95,7 @@ void CFSharedBuffer::Take(CFSharedBuffer& other) noexcept
     if (&other == this)
         return;
     Release();
-    data_ = other.data_;
-    block_ = other.block_;
-    size_ = other.size_;
-    capacity_ = other.capacity_;
-    growthStep_ = other.growthStep_;
+    CopyFields(other);
     other.data_ = nullptr;
     other.block_ = nullptr;
     other.size_ = 0;

@@ -62,6 +62,8 @@ public:
 
 private:
     void Attach(void* block, std::uint32_t capacity);
+    // Points this buffer, released before, at the other's block, size, capacity and growth step.
+    void CopyFields(const CFSharedBuffer& other) noexcept;
 
     std::uint8_t* data_ = nullptr;
     void* block_ = nullptr;
