@@ -1,5 +1,6 @@
 #include "hoststream/story.h"
 
+#include "frame/text_utils.h"
 #include "hoststream/byte_io.h"
 #include "hoststream/text_block.h"
 
@@ -92,21 +93,11 @@ bool SetUnusedAside(std::vector<T>& formats, std::vector<std::uint32_t>& use,
     return left;
 }
 
-constexpr char16_t FoldAscii(char16_t unit)
-{
-    return unit >= u'a' && unit <= u'z' ? static_cast<char16_t>(unit - u'a' + u'A') : unit;
-}
-
 // A bookmark's name as its data holds it, up to its NUL, ASCII letters in upper case.
 std::u16string FoldedName(std::span<const std::uint8_t> data)
 {
-    std::u16string name;
-    for (std::size_t i = 0; i + 1 < data.size(); i += 2) {
-        auto unit = static_cast<char16_t>(data[i] | (data[i + 1] << 8));
-        if (unit == 0)
-            break;
-        name.push_back(FoldAscii(unit));
-    }
+    std::u16string name = Utf16UpToNul(data);
+    ToUpperAscii(name);
     return name;
 }
 
@@ -198,8 +189,7 @@ std::uint32_t StoryMarkBuffer::FindBookmark(std::u16string_view name) const
     if (name.empty())
         return 0;
     std::u16string folded(name);
-    for (auto& unit : folded)
-        unit = FoldAscii(unit);
+    ToUpperAscii(folded);
     auto found = bookmarkNames_.find(folded);
     if (found == bookmarkNames_.end())
         return 0;
