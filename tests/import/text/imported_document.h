@@ -51,11 +51,7 @@ public:
     std::u16string Title() const
     {
         const DocumentSettingsHead& head = Settings();
-        std::u16string title;
-        const std::uint8_t* at = layout.SettingsRecord().data() + head.headLength;
-        for (std::uint32_t i = 0; i + 2 < head.titleBytes; i += 2)
-            title.push_back(static_cast<char16_t>(at[i] | (at[i + 1] << 8)));
-        return title;
+        return Utf16UpToNul(layout.SettingsRecord().subspan(head.headLength, head.titleBytes));
     }
 
     std::vector<std::uint8_t> stream;
