@@ -44,7 +44,8 @@ struct PrescanState
     std::uint32_t lastParagraph = 0;
     // The pool numbers of the header and footer parts that this part's relationships name, made
     // once for each relationship however many sections refer to it.
-    std::unordered_map<const RelationshipEntry*, std::uint32_t> referencedParts;
+    using ReferencedParts = std::unordered_map<const RelationshipEntry*, std::uint32_t>;
+    ReferencedParts referencedParts;
 
     TablePrescanRecord* Current() { return openTables.empty() ? nullptr : &tables[openTables.back()]; }
     std::uint32_t Depth() const { return static_cast<std::uint32_t>(openTables.size()); }
@@ -54,6 +55,9 @@ struct PrescanState
         openTables.clear();
         containerContexts.clear();
         lastParagraph = 0;
-        referencedParts.clear();
+        // Clearing a hashed map zeroes all its buckets, which stay as many as it ever held: the
+        // main part's thousands of sections would make every later header, footer and text box
+        // pay for them. A new map gives the buckets back.
+        ReferencedParts().swap(referencedParts);
     }
 };
