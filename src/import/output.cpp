@@ -71,7 +71,7 @@ void CFImport::WriteOutput()
     // Every object has been written into its block.
     ClearDrawingLists();
     drawings_.oleEntries.clear();
-    drawings_.oleEntryById.clear();
+    drawings_.oleEntryById.Clear();
 
     // Header, blocks, the reserved word, the settings record with its size word, the section
     // count and the section entries: every byte of the block is written.

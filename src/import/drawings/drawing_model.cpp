@@ -42,13 +42,15 @@ std::size_t ContainerIdIndex::Find(const std::vector<DrawingObject>& objects, st
     // index starts again from the same place.
     if (scanned_ > objects.size())
         Restart(start_);
+    const auto idAt = [&objects](std::size_t position) -> std::u16string_view {
+        return objects[position].id;
+    };
     for (; scanned_ < objects.size(); ++scanned_) {
         const std::u16string& key = objects[scanned_].id;
         if (!key.empty())
-            first_.try_emplace(key, scanned_);
+            first_.Add(key, scanned_, idAt);
     }
-    const auto found = first_.find(id);
-    return found == first_.end() ? kNone : found->second;
+    return first_.Find(id, idAt);
 }
 
 // ---- Beginning and ending an object ----

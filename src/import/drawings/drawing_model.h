@@ -11,6 +11,7 @@
 // so no pointer into them is kept across a parse.
 #pragma once
 
+#include "frame/position_index.h"
 #include "frame/shared_buffer.h"
 #include "hoststream/story.h"
 #include "import/capture.h"
@@ -172,14 +173,14 @@ public:
 
     void Restart(std::size_t start)
     {
-        FirstIndexMap().swap(first_);
+        first_.Clear();
         start_ = scanned_ = start;
     }
     // The 0-based position of the first object from the container's start with that id, or kNone.
     std::size_t Find(const std::vector<DrawingObject>& objects, std::u16string_view id);
 
 private:
-    FirstIndexMap first_;
+    PositionIndex first_; // positions into the object list
     std::size_t start_ = 0;
     std::size_t scanned_ = 0;
 };
@@ -347,7 +348,7 @@ struct DrawingList
     bool positionIsOffset = false;
 
     // By shape id, the first OLE entry that the latest container to make one with that id made.
-    FirstIndexMap oleEntryById;
+    PositionIndex oleEntryById;
     // The open container's drawing objects by id, the first of each.
     ContainerIdIndex objectById;
     // First entries by id of the shape types, which are never cut back.

@@ -141,6 +141,12 @@ void ResolveFrame(DrawingObject& object)
     }
 }
 
+// The key of an entry of the index of OLE entries by shape id.
+auto OleEntryShapeId(const DrawingList& d)
+{
+    return [&d](std::size_t entry) -> std::u16string_view { return d.oleEntries[entry].shapeId; };
+}
+
 } // namespace
 
 // ---- Attribute readers ----
@@ -474,11 +480,10 @@ std::uint32_t CFImport::ContainerOleEntryIndex(std::u16string_view id) const
     if (id.empty())
         return 0;
     const DrawingList& d = drawings_;
-    const auto found = d.oleEntryById.find(id);
-    if (found == d.oleEntryById.end() || found->second < d.container.oleEntries ||
-        found->second >= d.oleEntries.size())
+    const std::size_t found = d.oleEntryById.Find(id, OleEntryShapeId(d));
+    if (found == PositionIndex::kNone || found < d.container.oleEntries || found >= d.oleEntries.size())
         return 0;
-    return static_cast<std::uint32_t>(found->second) + 1;
+    return static_cast<std::uint32_t>(found) + 1;
 }
 
 void CFImport::EndVmlContainer()
@@ -893,9 +898,9 @@ void CFImport::OnOleObject()
     const std::size_t entryIndex = d.oleEntries.size() - 1;
     const OleObjectEntry& added = d.oleEntries.back();
     // An entry of an earlier container gives way: shape ids start again in every part.
-    const auto [byId, inserted] = d.oleEntryById.try_emplace(added.shapeId, entryIndex);
-    if (!inserted && byId->second < d.container.oleEntries)
-        byId->second = entryIndex;
+    const auto [byId, inserted] = d.oleEntryById.Add(added.shapeId, entryIndex, OleEntryShapeId(d));
+    if (!inserted && byId < d.container.oleEntries)
+        d.oleEntryById.Move(added.shapeId, entryIndex, OleEntryShapeId(d));
 
     // The shape of the same container that shows the object, when it came first.
     const std::size_t shape = d.objectById.Find(d.objects, added.shapeId);
