@@ -89,11 +89,10 @@ public:
     // Parses a story part once into `into`, without calling any handler: both passes over it
     // then replay the same events (raises ReadFailed when its bytes cannot be had).
     void RecordPart(const Part& part, platform::SaxRecording& into);
-    // A part's inflated bytes; raises when they cannot be had.
-    std::vector<std::uint8_t> PartXml(const Part& part);
-    // Records the document and hands each event to the handlers as it is read, so that a limit
-    // that a handler enforces ends the parse where it is reached.
-    PartParse RecordAndParse(std::span<const std::uint8_t> xml, platform::SaxRecording& into);
+    // Records the part and hands each event to the handlers as it is read, so that a limit that
+    // a handler enforces ends the parse where it is reached. The part is inflated as it is
+    // parsed, never whole; a damaged one raises ReadFailed, whatever its parse did or raised.
+    PartParse RecordAndParse(const Part& part, platform::SaxRecording& into);
     void Record(std::span<const std::uint8_t> xml, platform::SaxRecording& into);
     // Delivers a recording's events to the installed root handler, as Parse does the document's.
     PartParse Replay(const platform::SaxRecording& recording);
@@ -342,8 +341,8 @@ public:
     void ReplayWithRoot(const platform::SaxRecording& recording, ElementHandler root, bool mainPart);
     // The pre-pass over a story part, recording it for the main pass as it goes; a parse that a
     // handler stopped leaves no recording, so that the main pass reads the part whole.
-    void RecordWithRoot(std::span<const std::uint8_t> xml, platform::SaxRecording& recording,
-                        ElementHandler root, bool mainPart);
+    void RecordWithRoot(const Part& part, platform::SaxRecording& recording, ElementHandler root,
+                        bool mainPart);
 
     StoryKind CurrentStoryKind() const { return stories_.kind; }
     CFStory& Story() { return *story_; }

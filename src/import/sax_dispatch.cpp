@@ -82,6 +82,56 @@ PartParse CFImport::Replay(const platform::SaxRecording& recording)
     return Finished(parse_.reader->Replay(recording, *this));
 }
 
+namespace {
+
+// A part's bytes, handed to the reader as they are inflated.
+class PartInput final : public platform::SaxInput
+{
+public:
+    explicit PartInput(ZipEntryReader& entry) : entry_(entry) {}
+    std::size_t Read(std::uint8_t* into, std::size_t room) override { return entry_.Read(into, room); }
+
+private:
+    ZipEntryReader& entry_;
+};
+
+void RaiseForDamagedPart(ZipStatus status)
+{
+    RaiseForPartStatus(status);
+    if (status != ZipStatus::Ok)
+        ThrowFilterError(FilterResult::ReadFailed);
+}
+
+// Runs `parse` over the part's bytes as they are inflated. Whether they were whole is known only
+// at their end, so the rest is inflated after a parse that ends early, and a damaged part fails
+// as one, as it would have before any of it was parsed.
+template <typename Parse> PartParse ParseInflating(const Part& part, Parse parse)
+{
+    ZipEntryReader entry(part);
+    RaiseForDamagedPart(entry.Open());
+    PartInput input(entry);
+    PartParse parsed = PartParse::Complete;
+    try {
+        parsed = parse(input);
+    } catch (...) {
+        RaiseForDamagedPart(entry.Finish());
+        throw;
+    }
+    RaiseForDamagedPart(entry.Finish());
+    return parsed;
+}
+
+} // namespace
+
+PartParse CFImport::RecordAndParse(const Part& part, platform::SaxRecording& into)
+{
+    BeginParse();
+    const ResetOnExit reset{*this};
+    return ParseInflating(part, [&](platform::SaxInput& input) {
+        return Finished(parse_.reader->RecordAndParse(input, into, *this));
+    });
+}
+
 void CFImport::Record(std::span<const std::uint8_t> xml, platform::SaxRecording& into)
 {
     if (!parse_.reader)
@@ -89,27 +139,14 @@ void CFImport::Record(std::span<const std::uint8_t> xml, platform::SaxRecording&
     parse_.reader->Record(xml, into);
 }
 
-PartParse CFImport::RecordAndParse(std::span<const std::uint8_t> xml, platform::SaxRecording& into)
-{
-    BeginParse();
-    const ResetOnExit reset{*this};
-    return Finished(parse_.reader->RecordAndParse(xml, into, *this));
-}
-
-std::vector<std::uint8_t> CFImport::PartXml(const Part& part)
-{
-    std::vector<std::uint8_t> bytes;
-    const ZipStatus status = part.GetData(bytes);
-    RaiseForPartStatus(status);
-    if (status != ZipStatus::Ok)
-        ThrowFilterError(FilterResult::ReadFailed);
-    return bytes;
-}
-
 void CFImport::RecordPart(const Part& part, platform::SaxRecording& into)
 {
-    // The bytes are needed only while they are recorded.
-    Record(PartXml(part), into);
+    if (!parse_.reader)
+        parse_.reader = std::make_unique<platform::SaxReader>();
+    ParseInflating(part, [&](platform::SaxInput& input) {
+        parse_.reader->Record(input, into);
+        return PartParse::Complete;
+    });
 }
 
 void CFImport::ResetAfterParse()

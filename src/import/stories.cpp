@@ -106,7 +106,7 @@ void CFImport::ReadMainDocument(ImportPhase pass)
     if (!archive_.GetPart(MainPartName(), part))
         ThrowGeneralError();
     if (pass == ImportPhase::Prepass) {
-        RecordWithRoot(PartXml(part), stories_.mainPart, &CFImport::OnDocumentRoot, true);
+        RecordWithRoot(part, stories_.mainPart, &CFImport::OnDocumentRoot, true);
     } else {
         if (stories_.mainPart.Empty())
             RecordPart(part, stories_.mainPart);
@@ -153,12 +153,12 @@ void CFImport::ParseWithRoot(std::span<const std::uint8_t> xml, ElementHandler r
     Parse(xml);
 }
 
-void CFImport::RecordWithRoot(std::span<const std::uint8_t> xml, platform::SaxRecording& recording,
-                              ElementHandler root, bool mainPart)
+void CFImport::RecordWithRoot(const Part& part, platform::SaxRecording& recording, ElementHandler root,
+                              bool mainPart)
 {
     PushHandler(root, nullptr);
     const ResetTextOnExit reset{*this};
-    const PartParse parsed = RecordAndParse(xml, recording);
+    const PartParse parsed = RecordAndParse(part, recording);
     if (recording.Result().status == platform::SaxStatus::Stopped)
         recording.Clear();
     // The main document must be whole: a damaged one would lose the rest of its text.
@@ -356,7 +356,7 @@ bool CFImport::ReadHeaderFooterPart(SectionSlot slot, const std::u16string& name
     SetPhase(ImportPhase::Prepass);
     platform::SaxRecording recording;
     const bool mainPart = IsMainPart(part);
-    RecordWithRoot(PartXml(part), recording, &CFImport::OnHeaderFooterRoot, mainPart);
+    RecordWithRoot(part, recording, &CFImport::OnHeaderFooterRoot, mainPart);
     // Without its root no handler ran: reading the part again would give nothing again.
     if (!parse_.rootAccepted)
         return false;

@@ -309,3 +309,59 @@ TEST(PackageReading, ADecompressionBombEndsTheImport)
         EXPECT_EQ(result, FilterResult::ReadFailed) << c.what;
     }
 }
+
+// A part is parsed as it is inflated, so whether its bytes were whole is known only at its end.
+// A damaged part still ends the import with ReadFailed, whatever its parse found or raised first.
+TEST(PackageReading, ADamagedPartEndsTheImportWhateverItsParseDid)
+{
+    const std::string paragraph = "<w:p><w:r><w:t>x</w:t></w:r></w:p>";
+    std::string tooDeep;
+    for (int level = 0; level < 80; ++level)
+        tooDeep += "<w:tbl><w:tr><w:tc>";
+    const struct
+    {
+        const char* what;
+        std::string body;
+        // The results when the part is whole: as the main part, as a header.
+        FilterResult main;
+        FilterResult header;
+    } cases[] = {
+        {"well-formed", paragraph, FilterResult::Ok, FilterResult::Ok},
+        {"not well-formed", paragraph + "<w:p>", FilterResult::BadInput, FilterResult::Ok},
+        {"nested past the limit", tooDeep + paragraph, FilterResult::General, FilterResult::General},
+    };
+    const auto import = [](const std::vector<std::uint8_t>& bytes) {
+        try {
+            HostPackage package(bytes, kPlatformHandles);
+            std::uint32_t word = 1500;
+            CFImport(package.MemoryHandle(), platform::kNoFile, nullptr, &word, nullptr, 0).Run();
+            platform::MemFree(word);
+        } catch (const CFError& error) {
+            return error.Result();
+        }
+        return FilterResult::Ok;
+    };
+    for (const auto& c : cases) {
+        for (const bool inHeader : {false, true}) {
+            DocxBuilder docx;
+            std::string part = "word/document.xml";
+            if (inHeader) {
+                const std::string id = docx.AddHeader(c.body);
+                docx.Body(paragraph + "<w:sectPr><w:headerReference w:type=\"default\" r:id=\"" + id +
+                          "\"/></w:sectPr>");
+                part = "word/header1.xml";
+            } else {
+                docx.Body(c.body);
+            }
+            std::vector<std::uint8_t> bytes = docx.Build();
+            EXPECT_EQ(import(bytes), inHeader ? c.header : c.main) << c.what << (inHeader ? " header" : "");
+            // The CRC in the entry's local header no longer matches its bytes.
+            ZipPackage zip;
+            ASSERT_TRUE(zip.Load(bytes));
+            const Part* entry = zip.FindEntry(part);
+            ASSERT_NE(entry, nullptr) << part;
+            bytes[entry->CentralHeader().localHeaderOffset + offsetof(ZipLocalHeader, crc32)] ^= 1;
+            EXPECT_EQ(import(bytes), FilterResult::ReadFailed) << c.what << (inHeader ? " header" : "");
+        }
+    }
+}

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cstdint>
 #include <stdexcept>
 #include <string>
 #include <vector>
@@ -294,6 +296,77 @@ TEST(SaxReader, AReplayDeliversWhatTheParseDelivered)
             EXPECT_EQ(replayed.scopes, parsed.scopes);
         }
     }
+}
+
+// Hands a document out a few bytes at a time, the sizes changing from piece to piece; it can
+// also raise once it has given some bytes.
+class Trickle : public platform::SaxInput
+{
+public:
+    explicit Trickle(std::string_view text, std::size_t raiseAfter = SIZE_MAX)
+        : text_(text), raiseAfter_(raiseAfter)
+    {
+    }
+    std::size_t Read(std::uint8_t* into, std::size_t room) override
+    {
+        if (given_ >= raiseAfter_)
+            throw std::runtime_error("input");
+        const std::size_t count = std::min({room, text_.size() - given_, 1 + given_ % 5});
+        std::copy_n(text_.data() + given_, count, into);
+        given_ += count;
+        return count;
+    }
+
+private:
+    std::string_view text_;
+    std::size_t raiseAfter_;
+    std::size_t given_ = 0;
+};
+
+// Whatever pieces an input gives, the events and the ending are those of the whole document.
+TEST(SaxReader, ReadsAnInputInWhateverPiecesItGives)
+{
+    const std::string cases[] = {
+        R"(<w:document xmlns:w="urn:w" a="1"><w:t xml:space="preserve"> a &#xE9; </w:t></w:document>)",
+        "<r><t>kept</t><t>cut", // an XML error at the end
+        "<r><t>kept</t></x>",   // an XML error within
+        "<!DOCTYPE r [<!ENTITY a \"x\">]><r>&a;</r>",
+        "",
+    };
+    for (const std::string& xml : cases) {
+        SCOPED_TRACE(xml);
+        SaxReader reader;
+        Recorder whole(&reader);
+        const SaxResult direct = reader.Parse(Bytes(xml), whole);
+
+        Trickle parsedInput(xml);
+        Recorder parsed(&reader);
+        const SaxResult result = reader.Parse(parsedInput, parsed);
+        EXPECT_EQ(parsed.events, whole.events);
+        EXPECT_EQ(parsed.scopes, whole.scopes);
+        EXPECT_EQ(result.status, direct.status) << result.message;
+        EXPECT_EQ(result.line, direct.line);
+        EXPECT_EQ(result.column, direct.column);
+        EXPECT_EQ(result.byteOffset, direct.byteOffset);
+
+        Trickle recordedInput(xml);
+        platform::SaxRecording recording;
+        Recorder delivered(&reader);
+        EXPECT_EQ(reader.RecordAndParse(recordedInput, recording, delivered).byteOffset, direct.byteOffset);
+        EXPECT_EQ(delivered.events, whole.events);
+        Recorder replayed(&reader);
+        EXPECT_EQ(reader.Replay(recording, replayed).status, direct.status);
+        EXPECT_EQ(replayed.events, whole.events);
+    }
+
+    // What the input raises comes out of the parse, and the reader reads the next document.
+    SaxReader reader;
+    Recorder recorder;
+    Trickle failing("<r><a/><b/></r>", 6);
+    EXPECT_THROW(reader.Parse(failing, recorder), std::runtime_error);
+    Recorder next;
+    EXPECT_EQ(reader.Parse(Bytes("<r/>"), next).status, SaxStatus::Complete);
+    EXPECT_EQ(next.events, (std::vector<std::string>{"begin", "<r {}r", ">r", "end"}));
 }
 
 TEST(SaxReader, ARecordingMadeWhileDeliveringEndsWhereTheHandlerStops)

@@ -64,11 +64,11 @@ bool ZipPackage::FindPart(std::string_view utf8Name, Part& out) const
     return true;
 }
 
-std::uint32_t ZipCrc32(std::span<const std::uint8_t> bytes)
+std::uint32_t ZipCrc32(std::span<const std::uint8_t> bytes, std::uint32_t previous)
 {
     // zlib takes 32-bit lengths; feed it in slices so that no length is cut.
     constexpr std::size_t kSlice = std::size_t{1} << 30;
-    uLong crc = crc32(0L, Z_NULL, 0);
+    uLong crc = previous;
     while (!bytes.empty()) {
         const std::size_t n = std::min(bytes.size(), kSlice);
         crc = crc32(crc, bytes.data(), static_cast<uInt>(n));

@@ -86,9 +86,6 @@ public:
     // A ZipData is filled without being zeroed first; a vector is zeroed as it grows.
     ZipStatus GetData(ZipData& out) const;
     ZipStatus GetData(std::vector<std::uint8_t>& out) const;
-    // The deflate step of GetData: inflates the whole entry into `output`, which has the central
-    // uncompressed size.
-    ZipStatus Inflate(std::span<std::uint8_t> output) const;
 
     // Compresses `source` into bytes that the entry owns. An empty source gives an entry without data
     // (stored, sizes and CRC 0). A source of 4 GiB or more gives NoMemory.
@@ -115,6 +112,7 @@ public:
 
 private:
     friend class ZipEntryDeflater;
+    friend class ZipEntryReader;
 
     template <typename Buffer> ZipStatus Extract(Buffer& out) const;
     // Leaves the entry stored and without data.
@@ -129,6 +127,41 @@ private:
     std::uint32_t uncompressedSize_ = 0;
     std::string name_;
     bool ownsData_ = false;
+};
+
+// Gives an entry's uncompressed bytes piece by piece, as they are inflated, with the checks of
+// Part::GetData, so that a reader of them never needs the whole at once. The entry must outlive it.
+class ZipEntryReader
+{
+public:
+    explicit ZipEntryReader(const Part& part);
+    ~ZipEntryReader();
+    ZipEntryReader(const ZipEntryReader&) = delete;
+    ZipEntryReader& operator=(const ZipEntryReader&) = delete;
+
+    // What GetData refuses before it inflates anything (the method, a size that the input
+    // cannot hold, a decompression bomb), and the inflater's set-up: Ok, or the status that
+    // GetData gives. Nothing is read before it has answered Ok.
+    ZipStatus Open();
+    // Writes the next bytes to `into` and returns how many: all of `room` unless the entry ends
+    // sooner, 0 at its end. Once the stream turns out damaged it gives nothing more.
+    std::size_t Read(std::uint8_t* into, std::size_t room);
+    // Reads whatever is left and gives the status that GetData would have given: Ok only when
+    // every byte came out of a whole stream and the CRC vouches for them.
+    ZipStatus Finish();
+
+private:
+    struct Stream;
+    std::size_t Inflate(std::uint8_t* into, std::size_t room);
+
+    const Part& part_;
+    std::unique_ptr<Stream> stream_;
+    std::uint64_t size_ = 0; // the central uncompressed size
+    std::uint64_t given_ = 0;
+    std::uint32_t crc_ = 0;
+    ZipStatus status_ = ZipStatus::Ok;
+    bool open_ = false;
+    bool ended_ = false; // every byte was given, and a deflate stream reached its end
 };
 
 // Compresses an entry's bytes as they are produced, piece by piece, into the same entry that
@@ -222,5 +255,6 @@ private:
     std::uint64_t searchBudget_ = UINT64_MAX;
 };
 
-// CRC-32 as ZIP uses it (initial value 0), over any length.
-std::uint32_t ZipCrc32(std::span<const std::uint8_t> bytes);
+// CRC-32 as ZIP uses it (initial value 0), over any length; `previous`, the CRC of the bytes
+// before, continues it.
+std::uint32_t ZipCrc32(std::span<const std::uint8_t> bytes, std::uint32_t previous = 0);

@@ -7,6 +7,7 @@
 
 #include <zlib.h>
 
+#include <algorithm>
 #include <cstring>
 #include <memory>
 #include <new>
@@ -285,40 +286,13 @@ void ZipData::Clear()
 template <typename Buffer> ZipStatus Part::Extract(Buffer& out) const
 {
     Discard(out);
-    const std::uint16_t method = central_.method;
-    if (!IsAcceptedMethod(method, central_.versionNeeded))
-        return ZipStatus::Unsupported;
-
-    const std::uint64_t size = central_.uncompressedSize;
-    const std::uint64_t compressed = central_.compressedSize;
-    const std::span<const std::uint8_t> data = RawData();
-    // The output never exceeds the declared size, so refusing that refuses what the stream holds.
-    if (IsTooExpansive())
-        return ZipStatus::TooExpansive;
-    // Refuse what the input cannot hold or the compressed bytes cannot yield before allocating.
-    if (method == static_cast<std::uint16_t>(ZipMethod::Stored)) {
-        if (size > data.size())
-            return ZipStatus::BadStream;
-    } else if (compressed > data.size() || size > compressed * kMaxDeflateRatio) {
-        return ZipStatus::BadStream;
-    }
-
-    if (!TakeSize(out, static_cast<std::size_t>(size)))
+    ZipEntryReader reader(*this);
+    if (const ZipStatus refused = reader.Open(); refused != ZipStatus::Ok)
+        return refused;
+    if (!TakeSize(out, static_cast<std::size_t>(central_.uncompressedSize)))
         return ZipStatus::NoMemory;
-
-    ZipStatus status = ZipStatus::Ok;
-    if (method == static_cast<std::uint16_t>(ZipMethod::Stored)) {
-        if (size != 0)
-            std::memcpy(out.data(), data.data(), static_cast<std::size_t>(size));
-    } else {
-        status = Inflate(std::span<std::uint8_t>(out.data(), out.size()));
-    }
-    // The CRC covers every byte handed out, so that a local size below the central one cannot vouch
-    // for a part of the data only.
-    if (status == ZipStatus::Ok &&
-        (local_.uncompressedSize > size ||
-         ZipCrc32(std::span<const std::uint8_t>(out.data(), out.size())) != local_.crc32))
-        status = ZipStatus::CrcMismatch;
+    reader.Read(out.data(), out.size());
+    const ZipStatus status = reader.Finish();
     if (status != ZipStatus::Ok)
         Discard(out);
     return status;
@@ -342,35 +316,120 @@ ZipStatus Part::GetData(std::vector<std::uint8_t>& out) const
     return Extract(out);
 }
 
-ZipStatus Part::Inflate(std::span<std::uint8_t> output) const
+struct ZipEntryReader::Stream
 {
-    z_stream stream{};
-    if (const int init =
-            inflateInit2_(&stream, kRawDeflateWindowBits, ZLIB_VERSION, static_cast<int>(sizeof(z_stream)));
-        init != Z_OK)
-        return init == Z_MEM_ERROR ? ZipStatus::NoMemory : ZipStatus::NoInflater;
+    z_stream z{};
+    bool initialised = false;
 
-    const std::uint32_t compressed = central_.compressedSize;
-    const std::span<const std::uint8_t> data = RawData();
-    ZipStatus status = ZipStatus::BadStream;
-    if (compressed != 0 && compressed <= data.size() && output.size() <= UINT32_MAX) {
-        // zlib refuses a null output even when there is no room to write: give it a byte it will not use.
-        std::uint8_t none = 0;
-        stream.next_in = const_cast<Bytef*>(data.data());
-        stream.avail_in = compressed;
-        stream.next_out = output.empty() ? &none : output.data();
-        stream.avail_out = static_cast<uInt>(output.size());
-        int result = Z_OK;
-        do {
-            result = inflate(&stream, Z_NO_FLUSH);
-        } while (result == Z_OK);
-        // A stream that ends before filling the whole declared size is as damaged as one that
-        // does not end; the window that inflate takes on its first call may not be had.
-        if (result == Z_STREAM_END && stream.total_out == output.size())
-            status = ZipStatus::Ok;
-        else if (result == Z_MEM_ERROR)
-            status = ZipStatus::NoMemory;
+    Stream() = default;
+    Stream(const Stream&) = delete;
+    Stream& operator=(const Stream&) = delete;
+    ~Stream()
+    {
+        if (initialised)
+            inflateEnd(&z);
     }
-    inflateEnd(&stream);
-    return status;
+};
+
+ZipEntryReader::ZipEntryReader(const Part& part) : part_(part) {}
+
+ZipEntryReader::~ZipEntryReader() = default;
+
+ZipStatus ZipEntryReader::Open()
+{
+    const ZipCentralHeader& central = part_.central_;
+    const std::uint16_t method = central.method;
+    size_ = central.uncompressedSize;
+    const std::uint64_t compressed = central.compressedSize;
+    const std::span<const std::uint8_t> data = part_.RawData();
+    const bool stored = method == static_cast<std::uint16_t>(ZipMethod::Stored);
+    open_ = false;
+    if (!IsAcceptedMethod(method, central.versionNeeded))
+        return status_ = ZipStatus::Unsupported;
+    // The output never exceeds the declared size, so refusing that refuses what the stream holds.
+    if (part_.IsTooExpansive())
+        return status_ = ZipStatus::TooExpansive;
+    // Refuse what the input cannot hold or the compressed bytes cannot yield before anything is
+    // inflated.
+    if (stored ? size_ > data.size() : compressed > data.size() || size_ > compressed * kMaxDeflateRatio)
+        return status_ = ZipStatus::BadStream;
+    if (!stored) {
+        try {
+            stream_ = std::make_unique<Stream>();
+        } catch (const std::bad_alloc&) {
+            return status_ = ZipStatus::NoMemory;
+        }
+        z_stream& z = stream_->z;
+        if (const int init =
+                inflateInit2_(&z, kRawDeflateWindowBits, ZLIB_VERSION, static_cast<int>(sizeof(z_stream)));
+            init != Z_OK)
+            return status_ = init == Z_MEM_ERROR ? ZipStatus::NoMemory : ZipStatus::NoInflater;
+        stream_->initialised = true;
+        if (compressed == 0)
+            return status_ = ZipStatus::BadStream;
+        z.next_in = const_cast<Bytef*>(data.data());
+        z.avail_in = static_cast<uInt>(compressed);
+    }
+    open_ = true;
+    return status_ = ZipStatus::Ok;
+}
+
+std::size_t ZipEntryReader::Read(std::uint8_t* into, std::size_t room)
+{
+    if (!open_ || ended_ || status_ != ZipStatus::Ok || room == 0)
+        return 0;
+    std::size_t given = 0;
+    if (!stream_) {
+        given = static_cast<std::size_t>(std::min<std::uint64_t>(room, size_ - given_));
+        if (given != 0)
+            std::memcpy(into, part_.RawData().data() + given_, given);
+        ended_ = given_ + given == size_;
+    } else {
+        given = Inflate(into, room);
+    }
+    crc_ = ZipCrc32({into, given}, crc_);
+    given_ += given;
+    return given;
+}
+
+std::size_t ZipEntryReader::Inflate(std::uint8_t* into, std::size_t room)
+{
+    z_stream& z = stream_->z;
+    // The stream gets no room past the declared size: it must end there.
+    const auto limit = static_cast<std::size_t>(std::min<std::uint64_t>(room, size_ - given_));
+    // zlib refuses a null output even when there is no room to write: give it a byte it will not use.
+    std::uint8_t none = 0;
+    std::size_t written = 0;
+    int result = Z_OK;
+    do {
+        const std::size_t chunk = std::min<std::size_t>(limit - written, UINT32_MAX);
+        z.next_out = chunk != 0 ? into + written : &none;
+        z.avail_out = static_cast<uInt>(chunk);
+        result = inflate(&z, Z_NO_FLUSH);
+        written += chunk - z.avail_out;
+    } while (result == Z_OK && (written < limit || limit < room));
+    // A stream that ends before giving the whole declared size is as damaged as one that does not
+    // end; the window that inflate takes on its first call may not be had.
+    if (result == Z_STREAM_END && given_ + written == size_)
+        ended_ = true;
+    else if (result == Z_MEM_ERROR)
+        status_ = ZipStatus::NoMemory;
+    else if (result != Z_OK)
+        status_ = ZipStatus::BadStream;
+    return written;
+}
+
+ZipStatus ZipEntryReader::Finish()
+{
+    std::uint8_t rest[16384];
+    while (open_ && status_ == ZipStatus::Ok && !ended_) {
+        if (Read(rest, sizeof rest) == 0 && !ended_ && status_ == ZipStatus::Ok)
+            status_ = ZipStatus::BadStream;
+    }
+    // The CRC covers every byte handed out, so that a local size below the central one cannot vouch
+    // for a part of the data only.
+    if (status_ == ZipStatus::Ok && (part_.local_.uncompressedSize > size_ || crc_ != part_.local_.crc32))
+        status_ = ZipStatus::CrcMismatch;
+    open_ = false;
+    return status_;
 }

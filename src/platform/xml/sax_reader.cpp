@@ -20,9 +20,8 @@ namespace {
 // unit cannot occur in an XML 1.0 name or namespace name.
 constexpr char kNamespaceSeparator = '\x01';
 
-// The document goes to the parser in pieces of this size. The parser copies what it is handed
-// into a buffer of its own, which grows to the largest piece: a whole part at once would hold
-// every part twice while it is read.
+// The document goes to the parser in pieces of this size, read into the parser's own buffer,
+// which holds no more than a piece and what the last one left unparsed.
 constexpr std::size_t kMaxChunk = std::size_t{1} << 18;
 
 constexpr char kDoctypeRefused[] = "document type declarations are not accepted";
@@ -937,23 +936,34 @@ struct SaxReader::Impl
         return result;
     }
 
-    bool ParseAll(std::span<const std::uint8_t> document)
+    // Hands the document to the parser piece by piece, straight into the parser's own buffer.
+    bool ParseAll(SaxInput& document)
     {
-        const char* data = reinterpret_cast<const char*>(document.data());
-        std::size_t left = document.size();
-        do {
-            const std::size_t chunk = std::min(left, kMaxChunk);
-            left -= chunk;
-            if (XML_Parse(parser, data, static_cast<int>(chunk), left == 0 ? XML_TRUE : XML_FALSE) !=
+        for (;;) {
+            void* buffer = XML_GetBuffer(parser, static_cast<int>(kMaxChunk));
+            if (buffer == nullptr) {
+                if (!failure)
+                    failure = std::make_exception_ptr(std::bad_alloc());
+                return false;
+            }
+            std::size_t read = 0;
+            try {
+                read = document.Read(static_cast<std::uint8_t*>(buffer), kMaxChunk);
+            } catch (...) {
+                failure = std::current_exception();
+                return false;
+            }
+            const bool last = read == 0;
+            if (XML_ParseBuffer(parser, static_cast<int>(read), last ? XML_TRUE : XML_FALSE) !=
                 XML_STATUS_OK) {
                 if (XML_GetErrorCode(parser) == XML_ERROR_NO_MEMORY && !failure) {
                     failure = std::make_exception_ptr(std::bad_alloc());
                 }
                 return false;
             }
-            data += chunk;
-        } while (left > 0);
-        return true;
+            if (last)
+                return true;
+        }
     }
 
     std::uint64_t nextSerial = 1;        // never reused in the reader's life
@@ -962,26 +972,34 @@ struct SaxReader::Impl
 
 namespace {
 
-// A recording takes less than its document: most of it is character data, its markup is a few
-// bytes for each element. Room reserved and not filled is never touched.
-void ReserveRecording(SaxRecordingLog& log, std::size_t documentSize)
+// A document that is all in memory already.
+class SpanInput final : public SaxInput
 {
-    log.events.reserve(documentSize - documentSize / 4 + 256);
-    log.values.ReserveTotal(documentSize / 8 + 256);
-}
+public:
+    explicit SpanInput(std::span<const std::uint8_t> bytes) : left_(bytes) {}
+    std::size_t Read(std::uint8_t* into, std::size_t room) override
+    {
+        const std::size_t count = std::min(room, left_.size());
+        std::copy_n(left_.data(), count, into);
+        left_ = left_.subspan(count);
+        return count;
+    }
+
+private:
+    std::span<const std::uint8_t> left_;
+};
 
 } // namespace
 
 // Parses a document into a recording, handing each event to `handler` as it is read when there
-// is one.
-SaxResult SaxReader::RecordInto(Impl& impl, std::span<const std::uint8_t> document, SaxRecording& into,
-                                SaxHandler* handler)
+// is one. The recording grows as it is filled: room reserved for it up front, sized from the
+// document, would be address space taken whether it is used or not.
+SaxResult SaxReader::RecordInto(Impl& impl, SaxInput& document, SaxRecording& into, SaxHandler* handler)
 {
     if (!into.log_)
         into.log_ = std::make_unique<SaxRecordingLog>();
     impl.Prepare(handler, *into.log_);
     impl.keepLog = true; // the events a handler was handed stay in the recording
-    ReserveRecording(*into.log_, document.size());
     if (handler != nullptr)
         handler->StartDocument();
     return impl.Finish(impl.ParseAll(document));
@@ -991,7 +1009,7 @@ SaxReader::SaxReader() : impl_(std::make_unique<Impl>()) {}
 
 SaxReader::~SaxReader() = default;
 
-SaxResult SaxReader::Parse(std::span<const std::uint8_t> document, SaxHandler& handler)
+SaxResult SaxReader::Parse(SaxInput& document, SaxHandler& handler)
 {
     Impl& impl = *impl_;
     impl.Prepare(&handler, impl.ownLog);
@@ -999,15 +1017,33 @@ SaxResult SaxReader::Parse(std::span<const std::uint8_t> document, SaxHandler& h
     return impl.Finish(impl.ParseAll(document));
 }
 
-SaxResult SaxReader::Record(std::span<const std::uint8_t> document, SaxRecording& into)
+SaxResult SaxReader::Parse(std::span<const std::uint8_t> document, SaxHandler& handler)
+{
+    SpanInput input(document);
+    return Parse(input, handler);
+}
+
+SaxResult SaxReader::Record(SaxInput& document, SaxRecording& into)
 {
     return RecordInto(*impl_, document, into, nullptr);
+}
+
+SaxResult SaxReader::Record(std::span<const std::uint8_t> document, SaxRecording& into)
+{
+    SpanInput input(document);
+    return Record(input, into);
+}
+
+SaxResult SaxReader::RecordAndParse(SaxInput& document, SaxRecording& into, SaxHandler& handler)
+{
+    return RecordInto(*impl_, document, into, &handler);
 }
 
 SaxResult SaxReader::RecordAndParse(std::span<const std::uint8_t> document, SaxRecording& into,
                                     SaxHandler& handler)
 {
-    return RecordInto(*impl_, document, into, &handler);
+    SpanInput input(document);
+    return RecordAndParse(input, into, handler);
 }
 
 SaxResult SaxReader::Replay(const SaxRecording& recording, SaxHandler& handler)

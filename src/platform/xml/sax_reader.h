@@ -105,6 +105,17 @@ struct SaxResult
     const char* message = ""; // a static text naming the error, empty when there is none
 };
 
+// A document that the reader takes in pieces as they are made (inflated, say), so that nobody
+// needs to hold the whole of it.
+class SaxInput
+{
+public:
+    virtual ~SaxInput() = default;
+    // Writes the next bytes of the document to `into`, at most `room`, and returns how many;
+    // 0 once all of it was read.
+    virtual std::size_t Read(std::uint8_t* into, std::size_t room) = 0;
+};
+
 struct SaxRecordingLog; // what a recording holds; defined by the reader
 
 // The events of one parsed document, with how the parse ended. Made by SaxReader::Record and
@@ -143,13 +154,17 @@ public:
     SaxReader(const SaxReader&) = delete;
     SaxReader& operator=(const SaxReader&) = delete;
 
-    // Parses one whole document. Raises std::bad_alloc when the parser cannot be had.
+    // Parses one whole document. Raises std::bad_alloc when the parser cannot be had. An input
+    // is read no further than the parse goes.
     SaxResult Parse(std::span<const std::uint8_t> document, SaxHandler& handler);
+    SaxResult Parse(SaxInput& document, SaxHandler& handler);
     // Parses one whole document into `into`, replacing what it held, and calls no handler.
     SaxResult Record(std::span<const std::uint8_t> document, SaxRecording& into);
+    SaxResult Record(SaxInput& document, SaxRecording& into);
     // Records as Record does and delivers each event to `handler` as it is read, as Parse does;
     // a handler that stops the parse leaves `into` with the events up to there, and Stopped.
     SaxResult RecordAndParse(std::span<const std::uint8_t> document, SaxRecording& into, SaxHandler& handler);
+    SaxResult RecordAndParse(SaxInput& document, SaxRecording& into, SaxHandler& handler);
     // Delivers a recording's events to `handler` as Parse delivered them to a handler that
     // never stops, and ends the same way: Stopped only when `handler` asks to stop.
     SaxResult Replay(const SaxRecording& recording, SaxHandler& handler);
@@ -163,8 +178,7 @@ public:
 
 private:
     struct Impl;
-    static SaxResult RecordInto(Impl& impl, std::span<const std::uint8_t> document, SaxRecording& into,
-                                SaxHandler* handler);
+    static SaxResult RecordInto(Impl& impl, SaxInput& document, SaxRecording& into, SaxHandler* handler);
     std::unique_ptr<Impl> impl_;
 };
 

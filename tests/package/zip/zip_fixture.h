@@ -168,6 +168,28 @@ inline ReadResult ReadEntry(const Bytes& bytes, std::string_view name)
         ZipData unzeroed;
         EXPECT_EQ(part.GetData(unzeroed), r.status) << name;
         EXPECT_EQ(std::string(unzeroed.begin(), unzeroed.end()), r.data) << name;
+        // So does reading it in pieces, down to single bytes, with every check made by the end.
+        const std::size_t piece = part.UncompressedSize() < 4096 ? 1 : 65521;
+        ZipEntryReader reader(part);
+        ZipStatus status = reader.Open();
+        std::string pieces;
+        if (status == ZipStatus::Ok) {
+            std::vector<std::uint8_t> buffer(piece);
+            while (const std::size_t n = reader.Read(buffer.data(), piece))
+                pieces.append(buffer.begin(), buffer.begin() + static_cast<std::ptrdiff_t>(n));
+            status = reader.Finish();
+        }
+        EXPECT_EQ(status, r.status) << name;
+        if (status == ZipStatus::Ok) {
+            EXPECT_EQ(pieces, r.data) << name;
+        }
+        // A reader left after its first byte checks the rest as it finishes.
+        ZipEntryReader early(part);
+        if (early.Open() == ZipStatus::Ok) {
+            std::uint8_t first = 0;
+            early.Read(&first, 1);
+            EXPECT_EQ(early.Finish(), r.status) << name;
+        }
     }
     return r;
 }
