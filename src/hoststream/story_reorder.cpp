@@ -151,49 +151,57 @@ void CFStory::ReorderRanges(std::span<const StoryRange> order)
         markFrom = runs_[segBegin].start;
         const std::vector<std::uint32_t> marksBefore = MarksFrom(segBegin);
 
-        std::vector<StoryRun> pieceRuns;
-        pieceRuns.reserve(2 * (segEnd - segBegin) + 2 * pieces.Count());
-        for (std::size_t r = segBegin; r < segEnd; ++r) {
-            const StoryRun& run = runs_[r];
-            if (run.length == 0) {
-                pieceRuns.push_back({pieces.Map(run.start), 0, run.key});
-                continue;
-            }
-            const std::uint32_t end = endOf(run);
-            std::uint32_t position = run.start;
-            std::size_t k = pieces.FirstEndingAtOrAfter(position);
-            while (position <= end) {
-                std::uint32_t stop = end;
-                std::uint32_t mapped = position;
-                if (k < pieces.Count() && pieces.Sorted(k).first <= position) {
-                    stop = std::min(end, pieces.Sorted(k).last);
-                    mapped = pieces.MapIn(k, position);
-                } else if (k < pieces.Count()) {
-                    stop = std::min(end, pieces.Sorted(k).first - 1);
+        // The runs cut at the ranges' ends, each part where its text went; walked once to count
+        // the parts and once to make them, so that only the room they take is taken.
+        const auto cut = [&](auto&& take) {
+            for (std::size_t r = segBegin; r < segEnd; ++r) {
+                const StoryRun& run = runs_[r];
+                if (run.length == 0) {
+                    take(StoryRun{pieces.Map(run.start), 0, run.key});
+                    continue;
                 }
-                StoryRun part{mapped, stop - position + 1, run.key};
-                if (position != run.start) {
-                    part.key.markId = 0;
-                    part.key.markState = 0;
-                    part.key.markKind = 0;
+                const std::uint32_t end = endOf(run);
+                std::uint32_t position = run.start;
+                std::size_t k = pieces.FirstEndingAtOrAfter(position);
+                while (position <= end) {
+                    std::uint32_t stop = end;
+                    std::uint32_t mapped = position;
+                    if (k < pieces.Count() && pieces.Sorted(k).first <= position) {
+                        stop = std::min(end, pieces.Sorted(k).last);
+                        mapped = pieces.MapIn(k, position);
+                    } else if (k < pieces.Count()) {
+                        stop = std::min(end, pieces.Sorted(k).first - 1);
+                    }
+                    StoryRun part{mapped, stop - position + 1, run.key};
+                    if (position != run.start) {
+                        part.key.markId = 0;
+                        part.key.markState = 0;
+                        part.key.markKind = 0;
+                    }
+                    take(part);
+                    position = stop + 1;
+                    if (k < pieces.Count() && pieces.Sorted(k).last < position)
+                        ++k;
                 }
-                pieceRuns.push_back(part);
-                position = stop + 1;
-                if (k < pieces.Count() && pieces.Sorted(k).last < position)
-                    ++k;
             }
-        }
-        std::stable_sort(pieceRuns.begin(), pieceRuns.end(),
-                         [](const StoryRun& a, const StoryRun& b) { return a.start < b.start; });
+        };
+        std::size_t parts = 0;
+        cut([&](const StoryRun&) { ++parts; });
         std::vector<StoryRun> joined;
-        joined.reserve(pieceRuns.size());
-        for (const StoryRun& run : pieceRuns) {
-            if (!joined.empty() && joined.back().key == run.key) {
-                joined.back().length += run.length;
+        joined.reserve(parts);
+        cut([&](const StoryRun& part) { joined.push_back(part); });
+        std::stable_sort(joined.begin(), joined.end(),
+                         [](const StoryRun& a, const StoryRun& b) { return a.start < b.start; });
+        // Equal runs that now meet become one, in place.
+        std::size_t kept = 0;
+        for (const StoryRun& run : joined) {
+            if (kept != 0 && joined[kept - 1].key == run.key) {
+                joined[kept - 1].length += run.length;
                 continue;
             }
-            joined.push_back(run);
+            joined[kept++] = run;
         }
+        joined.resize(kept);
         for (std::size_t r = segBegin; r < segEnd; ++r)
             UseCharFormat(runs_[r].key.charFormatIndex, -1);
         for (const StoryRun& run : joined)

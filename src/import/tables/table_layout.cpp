@@ -253,6 +253,7 @@ struct MergeGroup
     std::size_t end = 0;
     std::vector<std::int32_t> edges; // strip boundaries, one more than strips
     std::vector<std::uint8_t> merged;
+    std::size_t pieces = 0; // the cells whose text the rebuild moves: see RebuildTable
 };
 
 // Matches a later row of a group against its strips. Edges of the row that lie within reach of a
@@ -363,11 +364,17 @@ void PlanMergeGroups(CFTable& table, std::vector<MergeGroup>& groups, std::vecto
             ++r;
             continue;
         }
-        for (std::size_t g = group.first + 1; g < group.end; ++g) {
+        // A merged strip keeps the text of its first cell and loses that of the others; every
+        // cell of the other strips keeps its own.
+        for (const std::uint8_t merged : group.merged)
+            group.pieces += merged;
+        for (std::size_t g = group.first; g < group.end; ++g) {
             std::size_t s = 0;
             for (const TableCell& cell : rows[g].cells) {
                 s = StripOf(group.edges, cell.left, s);
-                if (group.merged[s] != 0 && cell.end >= cell.start && cell.start != 0)
+                if (group.merged[s] == 0)
+                    ++group.pieces;
+                else if (g != group.first && cell.end >= cell.start && cell.start != 0)
                     deletions.push_back({cell.start, cell.end});
             }
         }
@@ -377,16 +384,23 @@ void PlanMergeGroups(CFTable& table, std::vector<MergeGroup>& groups, std::vecto
     }
 }
 
-// A cell whose text moves, where it ends up, and the nested tables that move with it.
+// A cell whose text moves, where it ends up, and the nested tables that move with it. There is
+// one for nearly every cell of a merged region, so it is kept small.
 struct PieceRef
 {
     StoryRange range;
     CFTable* table = nullptr;
-    std::size_t row = 0;
-    std::size_t cell = 0;
-    std::size_t nestedBegin = 0;
-    std::size_t nestedEnd = 0;
+    std::uint32_t row = 0;
+    std::uint32_t cell = 0;
+    std::uint32_t nestedBegin = 0; // into LevelRebuild::movedNested
+    std::uint32_t nestedEnd = 0;
 };
+
+// Rows, cells and tables number fewer than the story's positions, which are 32-bit.
+std::uint32_t Index32(std::size_t index)
+{
+    return static_cast<std::uint32_t>(index);
+}
 
 struct StripRef
 {
@@ -414,7 +428,10 @@ void RebuildTable(CFTable& table, std::span<MergeGroup> groups, LevelRebuild& le
     std::stable_sort(table.nested.begin(), table.nested.end(),
                      [](const auto& a, const auto& b) { return a->start < b->start; });
     std::vector<TableRow> out;
-    out.reserve(table.rows.size());
+    std::size_t joined = 0;
+    for (const MergeGroup& group : groups)
+        joined += group.end - group.first - 1;
+    out.reserve(table.rows.size() - joined);
     std::vector<std::unique_ptr<CFTable>> strips;
     std::size_t r = 0;
     // Per cell of the group, row by row: its strip, and the run of nested tables inside it.
@@ -470,6 +487,7 @@ void RebuildTable(CFTable& table, std::span<MergeGroup> groups, LevelRebuild& le
 
         TableRow& head = table.rows[group.first];
         TableRow row;
+        row.cells.reserve(stripCount);
         row.flags = (head.flags & kFirstRow) | (table.rows[group.end - 1].flags & kLastRow);
         row.alignment = head.alignment;
         row.indent = head.indent;
@@ -500,12 +518,15 @@ void RebuildTable(CFTable& table, std::span<MergeGroup> groups, LevelRebuild& le
                     cell.format = list.AddCellFormat(f);
                 }
                 const auto nested = cellNested[cellIndex(group.first, headCell)];
-                PieceRef piece{
-                    {cell.start, cell.end},  &table, newRow, row.cells.size(), level.movedNested.size(),
-                    level.movedNested.size()};
+                PieceRef piece{{cell.start, cell.end},
+                               &table,
+                               Index32(newRow),
+                               Index32(row.cells.size()),
+                               Index32(level.movedNested.size()),
+                               0};
                 for (std::size_t n = nested.first; n < nested.second; ++n)
                     level.movedNested.push_back(table.nested[n].get());
-                piece.nestedEnd = level.movedNested.size();
+                piece.nestedEnd = Index32(level.movedNested.size());
                 level.pieces.push_back(piece);
                 row.cells.push_back(cell);
                 continue;
@@ -515,22 +536,30 @@ void RebuildTable(CFTable& table, std::span<MergeGroup> groups, LevelRebuild& le
                                           static_cast<std::uint32_t>(s), TableOrigin::Strip);
             strip->flags = kStrip;
             StripRef ref{&table, newRow, row.cells.size(), strip.get(), level.pieces.size(), 0};
+            strip->rows.reserve(group.end - group.first);
             for (std::size_t g = group.first; g < group.end; ++g) {
                 TableRow& source = table.rows[g];
                 TableRow& stripRow = strip->rows.emplace_back();
                 stripRow.flags = (g == group.first ? kFirstRow : 0) | (g + 1 == group.end ? kLastRow : 0);
                 stripRow.alignment = source.alignment;
-                for (std::size_t c = firstOfStrip(g, s);
-                     c < source.cells.size() && cellStrip[cellIndex(g, c)] == s; ++c) {
+                const std::size_t from = firstOfStrip(g, s);
+                std::size_t to = from;
+                while (to < source.cells.size() && cellStrip[cellIndex(g, to)] == s)
+                    ++to;
+                stripRow.cells.reserve(to - from);
+                for (std::size_t c = from; c < to; ++c) {
                     TableCell cell = source.cells[c];
                     cell.flags &= ~(kVMergeStart | kVMergeContinue | kFirstCell | kLastCell);
                     if (stripRow.cells.empty())
                         cell.flags |= kFirstCell;
                     cell.left -= left;
                     const auto nested = cellNested[cellIndex(g, c)];
-                    PieceRef piece{{cell.start, cell.end},   strip.get(),
-                                   strip->rows.size() - 1,   stripRow.cells.size(),
-                                   level.movedNested.size(), 0};
+                    PieceRef piece{{cell.start, cell.end},
+                                   strip.get(),
+                                   Index32(strip->rows.size() - 1),
+                                   Index32(stripRow.cells.size()),
+                                   Index32(level.movedNested.size()),
+                                   0};
                     for (std::size_t n = nested.first; n < nested.second; ++n) {
                         CFTable* moved = table.nested[n].get();
                         moved->parent = strip.get();
@@ -539,7 +568,7 @@ void RebuildTable(CFTable& table, std::span<MergeGroup> groups, LevelRebuild& le
                         stripRow.flags |= kNested;
                         strip->flags |= kNested;
                     }
-                    piece.nestedEnd = level.movedNested.size();
+                    piece.nestedEnd = Index32(level.movedNested.size());
                     level.pieces.push_back(piece);
                     stripRow.cells.push_back(cell);
                 }
@@ -558,6 +587,9 @@ void RebuildTable(CFTable& table, std::span<MergeGroup> groups, LevelRebuild& le
             strips.push_back(std::move(strip));
         }
         out.push_back(std::move(row));
+        // The region's rows are read no more: their cells go now, not with the whole table.
+        for (std::size_t g = group.first; g < group.end; ++g)
+            table.rows[g].cells = std::vector<TableCell>();
         r = group.end;
     }
     for (; r < table.rows.size(); ++r) {
@@ -594,6 +626,10 @@ void CFTable::ResolveVerticalMerges(std::uint32_t depth)
             DeleteTableText(story, *list, *this, deletions);
 
         LevelRebuild rebuild;
+        std::size_t pieces = 0;
+        for (const MergeGroup& group : groups)
+            pieces += group.pieces;
+        rebuild.pieces.reserve(pieces);
         for (std::size_t g = 0; g < groups.size();) {
             std::size_t e = g + 1;
             while (e < groups.size() && groups[e].table == groups[g].table)
