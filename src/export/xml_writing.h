@@ -41,7 +41,7 @@ inline void SetW(CFXmlNode& node, AttributeId id, std::u16string_view value)
 }
 inline void SetWInt(CFXmlNode& node, AttributeId id, std::int32_t value)
 {
-    node.SetAttributeInt(id, NamespacePrefix(NamespaceId::WordMain), value);
+    node.SetAttributeIntNs(id, NamespaceId::WordMain, value);
 }
 // A w: attribute of an unsigned measure (twips, or eighths or halves of a point): unsigned host
 // values and their sums as they are, a signed host value that the document cannot show as 0.

@@ -9,6 +9,9 @@ namespace {
 // Node objects are made in blocks of this many.
 constexpr std::size_t kNodeChunk = 256;
 
+// A cached name knows its namespace by a byte.
+static_assert(kIdCount<NamespaceId> < 255);
+
 template <typename Id> void RequireValid(Id id)
 {
     if (!IsValidId(id))
@@ -51,8 +54,7 @@ CFXmlNode& CFXmlNode::CreateChildNs(ElementId id, NamespaceId ns)
     const auto element = RequireElement();
     RequireValid(id);
     RequireValid(ns);
-    const auto child = Tree().AddChild(element, document_->ElementNameOf(id, NamespacePrefix(ns)),
-                                       document_->NamespaceOf(ns));
+    const auto child = Tree().AddChild(element, document_->ElementNameIn(id, ns), document_->NamespaceOf(ns));
     return document_->NewNode(*this, child);
 }
 
@@ -65,8 +67,18 @@ void CFXmlNode::SetAttribute(AttributeId id, std::u16string_view prefix, std::u1
 
 void CFXmlNode::SetAttributeStringNs(AttributeId id, NamespaceId ns, std::u16string_view value)
 {
+    const auto element = RequireElement();
+    RequireValid(id);
     RequireValid(ns);
-    SetAttribute(id, NamespacePrefix(ns), value);
+    Tree().SetAttribute(element, document_->AttributeNameIn(id, ns), value);
+}
+
+void CFXmlNode::SetAttributeIntNs(AttributeId id, NamespaceId ns, std::int32_t value)
+{
+    const auto element = RequireElement();
+    RequireValid(id);
+    RequireValid(ns);
+    Tree().SetAttribute(element, document_->AttributeNameIn(id, ns), value);
 }
 
 void CFXmlNode::SetAttributeString(AttributeId id, std::u16string_view value)
@@ -274,10 +286,36 @@ platform::XmlTree::Name CFXmlDocument::CachedLookup(platform::XmlTree& tree, std
     if (prefix.size() <= std::size(slot.prefix)) {
         slot.filled = true;
         slot.name = name;
+        slot.namespaceKey = 0;
         slot.prefixLength = static_cast<std::uint8_t>(prefix.size());
         std::copy(prefix.begin(), prefix.end(), slot.prefix);
     }
     return name;
+}
+
+platform::XmlTree::Name CFXmlDocument::CachedLookupIn(platform::XmlTree& tree, std::vector<CachedName>& cache,
+                                                      std::size_t index, NamespaceId ns,
+                                                      std::u16string_view localName)
+{
+    CachedName& slot = cache[index];
+    const auto key = static_cast<std::uint8_t>(static_cast<std::size_t>(ns) + 1);
+    if (slot.filled && slot.namespaceKey == key)
+        return slot.name;
+    const auto name = CachedLookup(tree, cache, index, NamespacePrefix(ns), localName);
+    // The slot now holds the name under this prefix, unless the prefix was too long for it.
+    if (slot.filled && slot.name == name)
+        slot.namespaceKey = key;
+    return name;
+}
+
+platform::XmlTree::Name CFXmlDocument::ElementNameIn(ElementId id, NamespaceId ns)
+{
+    return CachedLookupIn(tree_, elementNames_, static_cast<std::size_t>(id), ns, NameOf(id));
+}
+
+platform::XmlTree::Name CFXmlDocument::AttributeNameIn(AttributeId id, NamespaceId ns)
+{
+    return CachedLookupIn(tree_, attributeNames_, static_cast<std::size_t>(id), ns, NameOf(id));
 }
 
 platform::XmlTree::Name CFXmlDocument::ElementNameOf(ElementId id, std::u16string_view prefix)

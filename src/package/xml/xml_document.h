@@ -42,6 +42,7 @@ public:
     void SetAttributeString(AttributeId id, std::u16string_view value);
     void SetAttributeInt(AttributeId id, std::u16string_view prefix, std::int32_t value);
     void SetAttributeInt(AttributeId id, std::int32_t value) { SetAttributeInt(id, {}, value); }
+    void SetAttributeIntNs(AttributeId id, NamespaceId ns, std::int32_t value);
     // Names outside the vocabulary, as the caller qualifies them.
     void SetAttributeRaw(std::u16string_view qualifiedName, std::u16string_view value);
     void SetAttributeRawInt(std::u16string_view qualifiedName, std::int32_t value);
@@ -139,14 +140,22 @@ private:
         platform::XmlTree::Name name = 0;
         bool filled = false;
         std::uint8_t prefixLength = 0;
+        // The namespace of the vocabulary whose prefix this is, plus 1; 0 when not known.
+        std::uint8_t namespaceKey = 0;
         char16_t prefix[8] = {};
     };
 
     platform::XmlTree::Name ElementNameOf(ElementId id, std::u16string_view prefix);
     platform::XmlTree::Name AttributeNameOf(AttributeId id, std::u16string_view prefix);
+    // The same under the prefix of a namespace of the vocabulary, found without comparing it.
+    platform::XmlTree::Name ElementNameIn(ElementId id, NamespaceId ns);
+    platform::XmlTree::Name AttributeNameIn(AttributeId id, NamespaceId ns);
     static platform::XmlTree::Name CachedLookup(platform::XmlTree& tree, std::vector<CachedName>& cache,
                                                 std::size_t index, std::u16string_view prefix,
                                                 std::u16string_view localName);
+    static platform::XmlTree::Name CachedLookupIn(platform::XmlTree& tree, std::vector<CachedName>& cache,
+                                                  std::size_t index, NamespaceId ns,
+                                                  std::u16string_view localName);
     platform::XmlTree::Namespace NamespaceOf(NamespaceId ns);
     CFXmlNode& NewNode(CFXmlNode& parent, platform::XmlTree::Node element);
 
