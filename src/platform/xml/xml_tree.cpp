@@ -62,11 +62,15 @@ constexpr std::size_t kSliceUnits = 4096;
 // Writes UTF-8 for text[i, end) at `at`, which has room for kMostBytesPerUnit bytes a unit,
 // escaped as `mode` asks and leaving out what XML cannot carry; returns the end of what it wrote.
 // A surrogate pair may run past `end`: `i` is left after the last unit taken.
-template <Escaping mode> char* EncodeUtf8(char* at, std::u16string_view text, std::size_t& i, std::size_t end)
+template <Escaping mode>
+char* EncodeUtf8(char* at, std::u16string_view text, std::size_t& next, std::size_t end)
 {
     const std::size_t n = text.size();
+    const char16_t* units = text.data();
+    // Counted here rather than through `next`, which a byte written might alias.
+    std::size_t i = next;
     for (; i < end; ++i) {
-        const char16_t c = text[i];
+        const char16_t c = units[i];
         // Most text is printable ASCII without markup.
         if (IsPlain<mode>(c)) {
             *at++ = static_cast<char>(c);
@@ -84,8 +88,8 @@ template <Escaping mode> char* EncodeUtf8(char* at, std::u16string_view text, st
             *at++ = static_cast<char>(0xC0 | (c >> 6));
             *at++ = static_cast<char>(0x80 | (c & 0x3F));
         } else if (IsHighSurrogate(c)) {
-            if (i + 1 < n && IsLowSurrogate(text[i + 1])) {
-                const char32_t cp = CombineSurrogates(c, text[i + 1]);
+            if (i + 1 < n && IsLowSurrogate(units[i + 1])) {
+                const char32_t cp = CombineSurrogates(c, units[i + 1]);
                 *at++ = static_cast<char>(0xF0 | (cp >> 18));
                 *at++ = static_cast<char>(0x80 | ((cp >> 12) & 0x3F));
                 *at++ = static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
@@ -101,6 +105,7 @@ template <Escaping mode> char* EncodeUtf8(char* at, std::u16string_view text, st
             *at++ = static_cast<char>(0x80 | (c & 0x3F));
         }
     }
+    next = i;
     return at;
 }
 
@@ -504,8 +509,9 @@ inline std::uint8_t* Put(std::uint8_t* at, const char* from, std::size_t n)
 class XmlTree::Writer
 {
 public:
-    Writer(const XmlTree& tree, WriteState& state)
-        : tree_(tree), s_(state), names_(tree.names_.data()), pool_(tree.pool_.data())
+    // `attaching`: the same tree, when the writing may attach what it writes.
+    Writer(const XmlTree& tree, WriteState& state, XmlTree* attaching = nullptr)
+        : tree_(tree), s_(state), attaching_(attaching), names_(tree.names_.data()), pool_(tree.pool_.data())
     {
     }
 
@@ -522,8 +528,8 @@ public:
         s_.bindings = {{0, kNoNamespace}, {1, 1}};
         ++s_.bindingsAdded;
         const auto mark = static_cast<std::uint32_t>(s_.bindings.size());
-        if (WriteStart(tree_.root_, force, 0, false))
-            s_.stack.push_back({tree_.root_, kNoNode, mark, 0, false});
+        if (WriteStart(tree_.root_, force, 0, false, false))
+            s_.stack.push_back({tree_.root_, kNoNode, mark, 0, false, false});
     }
 
     // Writes on until `floor` elements are left open; false when the sink refused a piece.
@@ -532,25 +538,27 @@ public:
         while (s_.stack.size() > floor) {
             if (!HandOver(false))
                 return false;
-            const Node child = NextOf(s_.stack.back());
+            const Frame& top = s_.stack.back();
+            const Node child = NextOf(top);
             if (child != kNoNode)
-                OpenChild(child, false);
+                OpenChild(child, false, top.attaching);
             else
                 CloseTop();
         }
         return true;
     }
 
-    // The child `child` of the innermost open element, written whole.
-    bool WriteChild(Node child)
+    // The child `child` of the innermost open element, written whole. `attach`: attached on the
+    // way, with its subtree, as Attach would attach them, so that the subtree is walked once.
+    bool WriteChild(Node child, bool attach = false)
     {
         const std::size_t floor = s_.stack.size();
-        OpenChild(child, false);
+        OpenChild(child, false, attach);
         return Drain(floor);
     }
 
     // Opens `child` of the innermost open element, content or not.
-    void OpenChildForced(Node child) { OpenChild(child, true); }
+    void OpenChildForced(Node child) { OpenChild(child, true, false); }
 
     // Hands over what is written: all of it, or once it is a piece's worth.
     bool HandOver(bool all)
@@ -616,10 +624,11 @@ private:
         return s_.lookupBound;
     }
 
-    // The first attached child of `parent` from `n` on.
-    Node NextAttached(Node parent, Node n) const
+    // The first child of `parent` from `n` on that is written: an attached one, or while
+    // `attaching`, any that is not dropped.
+    Node NextAttached(Node parent, Node n, bool attaching) const
     {
-        while (n != kNoNode && !tree_.IsAttached(n))
+        while (n != kNoNode && (attaching ? tree_.IsDropped(n) : !tree_.IsAttached(n)))
             n = tree_.NextChild(parent, n);
         return n;
     }
@@ -627,18 +636,22 @@ private:
     {
         const Node after = frame.lastWritten == kNoNode ? tree_.FirstChild(frame.node)
                                                         : tree_.NextChild(frame.node, frame.lastWritten);
-        return NextAttached(frame.node, after);
+        return NextAttached(frame.node, after, frame.attaching);
     }
 
-    void OpenChild(Node child, bool force)
+    void OpenChild(Node child, bool force, bool attach)
     {
+        // An element attached before keeps what it had then, as with Attach.
+        const bool attachHere = attach && !tree_.IsSettled(child);
+        if (attachHere)
+            attaching_->flags_[child] |= kAttached;
         Frame& top = s_.stack.back();
         top.lastWritten = child;
         top.wroteChild = true;
         const std::uint32_t depth = top.depth + 1;
         const auto mark = static_cast<std::uint32_t>(s_.bindings.size());
-        if (WriteStart(child, force, depth, true))
-            s_.stack.push_back({child, kNoNode, mark, depth, false});
+        if (WriteStart(child, force, depth, true, attachHere))
+            s_.stack.push_back({child, kNoNode, mark, depth, false, attachHere});
     }
 
     void CloseTop()
@@ -654,8 +667,8 @@ private:
     }
 
     // Writes the start tag, on a line of its own at `depth` when `newLine`; false when the element
-    // closed itself for want of content.
-    bool WriteStart(Node node, bool force, std::uint32_t depth, bool newLine)
+    // closed itself for want of content (`attaching`: its children are being attached).
+    bool WriteStart(Node node, bool force, std::uint32_t depth, bool newLine, bool attaching)
     {
         const Element& element = tree_.elements_[node];
         const NameRecord& name = tree_.nameRecords_[element.name];
@@ -719,7 +732,8 @@ private:
             at = PutValue(at, attribute.value);
             *at++ = '"';
         }
-        if (!force && content.length == 0 && NextAttached(node, tree_.FirstChild(node)) == kNoNode) {
+        if (!force && content.length == 0 &&
+            NextAttached(node, tree_.FirstChild(node), attaching) == kNoNode) {
             *at++ = '/';
             *at++ = '>';
             Done(at);
@@ -733,6 +747,7 @@ private:
 
     const XmlTree& tree_;
     WriteState& s_;
+    XmlTree* attaching_;
     // The tree's texts: nothing is added to them while it is written.
     const char* names_;
     const char* pool_;
@@ -811,18 +826,17 @@ bool XmlTree::WriteFinished(std::span<const Node> path)
     if (stream_ == nullptr || path.empty() || path.front() != root_)
         return false;
     const Node container = path.back();
-    // Each child is attached as closing the root would attach it; with nothing to write yet the
-    // container stays as it is, so that an element that never gets content still closes itself.
+    // Each child is attached as closing the root would attach it, all but the dropped ones; with
+    // nothing to write yet the container stays as it is, so that an element that never gets
+    // content still closes itself.
     bool any = false;
-    for (Node c = FirstChild(container); c != kNoNode; c = NextChild(container, c)) {
-        Attach(c);
-        any = any || IsAttached(c);
-    }
+    for (Node c = FirstChild(container); c != kNoNode && !any; c = NextChild(container, c))
+        any = !IsDropped(c);
     if (!any)
         return true;
 
     WriteState& state = stream_->state;
-    Writer writer(*this, state);
+    Writer writer(*this, state, this);
     if (!state.begun)
         writer.Begin(true);
     if (state.stack.empty() || state.stack.front().node != root_)
@@ -862,10 +876,8 @@ bool XmlTree::WriteFinished(std::span<const Node> path)
     // the children made from now on.
     const Node firstWritten = FirstChild(container);
     for (Node c = firstWritten; c != kNoNode; c = NextChild(container, c)) {
-        if (IsAttached(c)) {
-            if (!writer.WriteChild(c))
-                return false;
-        }
+        if (!IsDropped(c) && !writer.WriteChild(c, true))
+            return false;
     }
     state.stack.back().lastWritten = kNoNode;
     elements_[container].lastChild = kNoNode;

@@ -227,6 +227,7 @@ private:
         std::uint32_t bindingMark;
         std::uint32_t depth;
         bool wroteChild;
+        bool attaching; // its children are attached as they are written
     };
     // Where a writing stands: what it has still to hand over (the first `length` bytes of `out`,
     // whose size is the room there is), the prefix bindings in scope (innermost last) and the
