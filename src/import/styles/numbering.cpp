@@ -114,7 +114,7 @@ void CFImport::OnLevelChild()
         break;
     case ElementId::numFmt:
         if (FindAttribute(AttributeId::val))
-            level.numFmt = keyword::Pos(ReadKeyword<NumberFormat>(AttributeValue()));
+            level.numFmt = KeywordOf<NumberFormat>(AttributeValue());
         break;
     case ElementId::suff:
         if (FindAttribute(AttributeId::val)) {

@@ -18,11 +18,6 @@ std::int32_t ClampedTimes20(std::int32_t v)
     return static_cast<std::int32_t>(std::clamp<std::int64_t>(std::int64_t{v} * 20, INT32_MIN, INT32_MAX));
 }
 
-template <typename Id> std::int32_t KeywordOf(std::u16string_view value)
-{
-    return keyword::Pos(ReadKeyword<Id>(value));
-}
-
 // Two hexadecimal digits, -1 when they do not read.
 std::int32_t HexByte(std::u16string_view value)
 {
@@ -604,7 +599,7 @@ void CFImport::RecordRunProps()
                     PushStreamPair(attribute, KeywordOf<ThemeFontRef>(AttributeValue()));
                     break;
                 case AttributeId::hint:
-                    if (const FontHint hint = ReadHint(AttributeValue()); IsValidId(hint))
+                    if (const FontHint hint = ReadKeyword<FontHint>(AttributeValue()); IsValidId(hint))
                         PushStreamPair(attribute, keyword::Pos(hint));
                     break;
                 default:

@@ -477,7 +477,7 @@ void CFImport::OnTableProps()
         break;
     case ElementId::jc:
         if (FindAttribute(AttributeId::val))
-            props.alignment = TableAlignment(keyword::Pos(ReadKeyword<Justification>(AttributeValue())));
+            props.alignment = TableAlignment(KeywordOf<Justification>(AttributeValue()));
         break;
     case ElementId::tblInd:
         ReadWidthTwips(props.indent);
@@ -523,7 +523,7 @@ void CFImport::OnTablePropsEx()
         break;
     case ElementId::jc:
         if (FindAttribute(AttributeId::val))
-            props.alignment = keyword::Pos(ReadKeyword<Justification>(AttributeValue()));
+            props.alignment = KeywordOf<Justification>(AttributeValue());
         break;
     case ElementId::tblInd:
         ReadWidthTwips(props.indent);
@@ -557,7 +557,7 @@ void CFImport::OnRowProps()
     switch (CurrentElement()) {
     case ElementId::jc:
         if (FindAttribute(AttributeId::val))
-            props.alignment = keyword::Pos(ReadKeyword<Justification>(AttributeValue()));
+            props.alignment = KeywordOf<Justification>(AttributeValue());
         break;
     case ElementId::cantSplit:
         props.cantSplit = ReadOnOffVal() ? 1 : 0;
@@ -575,7 +575,7 @@ void CFImport::OnRowProps()
             if (Attribute() == AttributeId::val)
                 value = WStrToInt(AttributeValue(), true);
             else if (Attribute() == AttributeId::hRule) {
-                rule = keyword::Pos(ReadKeyword<HeightRule>(AttributeValue()));
+                rule = KeywordOf<HeightRule>(AttributeValue());
                 if (rule < 0)
                     rule = keyword::Pos(HeightRule::auto_);
             }
@@ -617,7 +617,7 @@ void CFImport::OnCellProps()
     }
     case ElementId::vAlign:
         if (FindAttribute(AttributeId::val)) {
-            const auto v = keyword::Pos(ReadKeyword<CellVerticalAlign>(AttributeValue()));
+            const auto v = KeywordOf<CellVerticalAlign>(AttributeValue());
             if (v >= 0)
                 props.vertAlign = static_cast<std::uint32_t>(v);
         }

@@ -25,7 +25,7 @@ void CharProps::SetThemeColor(std::int32_t index)
 
 void CharProps::SetThemeColorKeyword(std::u16string_view value)
 {
-    const ThemeColor read = ReadThemeColor(value);
+    const ThemeColor read = ReadKeyword<ThemeColor>(value);
     themeColor = IsValidId(read) ? keyword::Pos(read) : keyword::kThemeColorNone;
 }
 
@@ -50,12 +50,12 @@ void CharProps::SetHint(std::int32_t index)
 
 void CharProps::SetHintKeyword(std::u16string_view value)
 {
-    SetHint(keyword::Pos(ReadHint(value)));
+    SetHint(KeywordOf<FontHint>(value));
 }
 
 void CharProps::SetThemeFont(FontSlot slot, std::u16string_view value)
 {
-    themeFonts[static_cast<int>(slot)] = keyword::Pos(ReadThemeFont(value));
+    themeFonts[static_cast<int>(slot)] = KeywordOf<ThemeFontRef>(value);
 }
 
 void CharProps::SetUnderline(std::u16string_view value)
@@ -66,6 +66,6 @@ void CharProps::SetUnderline(std::u16string_view value)
 
 void CharProps::SetVertAlign(std::u16string_view value)
 {
-    const VertAlignRun read = ReadVertAlign(value);
+    const VertAlignRun read = ReadKeyword<VertAlignRun>(value);
     vertAlign = keyword::Pos(IsValidId(read) ? read : VertAlignRun::baseline);
 }

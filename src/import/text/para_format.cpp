@@ -316,7 +316,7 @@ void CFImport::OnTabChild()
         if (Attribute() == AttributeId::pos)
             position = WStrToInt(AttributeValue(), true);
         else if (Attribute() == AttributeId::val)
-            kind = keyword::Pos(ReadKeyword<TabStopType>(AttributeValue()));
+            kind = KeywordOf<TabStopType>(AttributeValue());
     }
     text_.tabBatch.Merge(text_.para.tabs, kind, position);
 }

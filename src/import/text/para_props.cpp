@@ -14,13 +14,13 @@ void ParaProps::Reset()
 
 void ParaProps::SetJustification(std::u16string_view value)
 {
-    const Justification read = ReadJustification(value);
+    const Justification read = ReadKeyword<Justification>(value);
     jc = IsValidId(read) ? read : Justification::left;
 }
 
 void ParaProps::SetLineRuleKeyword(std::u16string_view value)
 {
-    const LineRule read = ReadLineRule(value);
+    const LineRule read = ReadKeyword<LineRule>(value);
     lineRule = IsValidId(read) ? read : LineRule::auto_;
 }
 

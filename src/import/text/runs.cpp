@@ -155,7 +155,7 @@ void CFImport::OnRunContent()
     case ElementId::br: {
         BreakType type = BreakType::textWrapping;
         if (FindAttribute(AttributeId::type))
-            type = ReadBreakType(AttributeValue());
+            type = ReadKeyword<BreakType>(AttributeValue());
         if (type == BreakType::textWrapping) {
             AddText({&kLineBreak, 1});
         } else if (type == BreakType::page) {

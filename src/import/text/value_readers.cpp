@@ -356,7 +356,7 @@ std::uint32_t NumberFormatCode(NumberFormat format)
 
 bool IsFixedLayout(std::u16string_view value)
 {
-    return ReadTableLayout(value) == TableLayoutType::fixed;
+    return ReadKeyword<TableLayoutType>(value) == TableLayoutType::fixed;
 }
 
 std::int32_t SetThemeColorIndex(std::int32_t index)
@@ -527,7 +527,7 @@ bool ShadingStreamValue(AttributeId attribute, std::u16string_view value, std::i
         return false;
     switch (entry->word) {
     case ShadingWord::Pattern:
-        out = keyword::Pos(ReadKeyword<ShadingPattern>(value));
+        out = KeywordOf<ShadingPattern>(value);
         break;
     case ShadingWord::Colour: {
         std::uint32_t colour = kAutoColor;
@@ -536,7 +536,7 @@ bool ShadingStreamValue(AttributeId attribute, std::u16string_view value, std::i
         break;
     }
     case ShadingWord::ThemeColour:
-        out = keyword::Pos(ReadThemeColor(value));
+        out = KeywordOf<ThemeColor>(value);
         break;
     case ShadingWord::ThemeByte: {
         std::uint32_t v = 0;

@@ -104,41 +104,10 @@ template <typename Id> Id ReadKeyword(std::u16string_view value)
 {
     return FindName<Id>(value);
 }
-inline BreakType ReadBreakType(std::u16string_view value)
+// The same as the word's position in its list.
+template <typename Id> std::int32_t KeywordOf(std::u16string_view value)
 {
-    return ReadKeyword<BreakType>(value);
-}
-inline FontHint ReadHint(std::u16string_view value)
-{
-    return ReadKeyword<FontHint>(value);
-}
-inline Justification ReadJustification(std::u16string_view value)
-{
-    return ReadKeyword<Justification>(value);
-}
-inline LineRule ReadLineRule(std::u16string_view value)
-{
-    return ReadKeyword<LineRule>(value);
-}
-inline TableLayoutType ReadTableLayout(std::u16string_view value)
-{
-    return ReadKeyword<TableLayoutType>(value);
-}
-inline ThemeFontRef ReadThemeFont(std::u16string_view value)
-{
-    return ReadKeyword<ThemeFontRef>(value);
-}
-inline ThemeColor ReadThemeColor(std::u16string_view value)
-{
-    return ReadKeyword<ThemeColor>(value);
-}
-inline VertAlignRun ReadVertAlign(std::u16string_view value)
-{
-    return ReadKeyword<VertAlignRun>(value);
-}
-inline CellVerticalAlign ReadCellVAlign(std::u16string_view value)
-{
-    return ReadKeyword<CellVerticalAlign>(value);
+    return keyword::Pos(ReadKeyword<Id>(value));
 }
 
 // A section's page-number format: decimal, lowerLetter, lowerRoman, upperLetter and upperRoman

@@ -263,8 +263,8 @@ TEST(ValueReaders, WidthsAndKeywords)
     EXPECT_EQ(SetShadingPattern(37), 37);
     EXPECT_TRUE(IsFixedLayout(u"fixed"));
     EXPECT_FALSE(IsFixedLayout(u"autofit"));
-    EXPECT_EQ(ReadBreakType(u"page"), BreakType::page);
-    EXPECT_EQ(ReadBreakType(u"Page"), kNoId<BreakType>);
+    EXPECT_EQ(ReadKeyword<BreakType>(u"page"), BreakType::page);
+    EXPECT_EQ(ReadKeyword<BreakType>(u"Page"), kNoId<BreakType>);
 }
 
 TEST(ValueReaders, PropertySettersFallBack)
