@@ -34,12 +34,6 @@ std::vector<std::uint8_t> StreamOf(const std::string& body)
     return HostImport(docx.Build()).output;
 }
 
-std::string TextRun(const std::string& text, const std::string& properties = "")
-{
-    return "<w:r>" + (properties.empty() ? "" : "<w:rPr>" + properties + "</w:rPr>") + "<w:t>" + text +
-           "</w:t></w:r>";
-}
-
 std::string Para(const std::string& content)
 {
     return "<w:p>" + content + "</w:p>";

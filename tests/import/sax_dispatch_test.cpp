@@ -32,11 +32,6 @@ FilterResult ImportResult(const DocxBuilder& docx)
     return FilterResult::Ok;
 }
 
-std::string TextRun(const std::string& text)
-{
-    return "<w:r><w:t>" + text + "</w:t></w:r>";
-}
-
 } // namespace
 
 TEST(SaxDispatch, ReadsThroughContainersAndSkipsWhatIsNotText)

@@ -49,6 +49,12 @@ std::string RelativeTarget(const std::string& fromFolder, const std::string& nam
 
 } // namespace
 
+std::string TextRun(const std::string& text, const std::string& properties)
+{
+    return "<w:r>" + (properties.empty() ? "" : "<w:rPr>" + properties + "</w:rPr>") + "<w:t>" + text +
+           "</w:t></w:r>";
+}
+
 std::string DocxPartXml(const std::string& root, const std::string& content)
 {
     return std::string(kXmlDeclaration) + "<" + root + kDocxNamespaces + ">" + content + "</" + root + ">";

@@ -21,6 +21,9 @@
 
 // The namespace declarations that generated roots carry: w, r, wp, a, pic, v, o, w10, mc.
 extern const char* const kDocxNamespaces;
+// A run of text (w:t, spaces not kept), with w:rPr when `properties` are given.
+std::string TextRun(const std::string& text, const std::string& properties = "");
+
 // A generated part: the XML declaration, then `root` (such as "w:styles") carrying those
 // declarations around `content`.
 std::string DocxPartXml(const std::string& root, const std::string& content);

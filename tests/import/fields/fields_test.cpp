@@ -9,11 +9,6 @@
 
 namespace {
 
-std::string R(const std::string& text)
-{
-    return "<w:r><w:t xml:space=\"preserve\">" + text + "</w:t></w:r>";
-}
-
 std::string Char(const char* type)
 {
     return std::string("<w:r><w:fldChar w:fldCharType=\"") + type + "\"/></w:r>";
@@ -28,11 +23,6 @@ std::string Instr(const std::string& text)
 std::string Field(const std::string& instruction, const std::string& result)
 {
     return Char("begin") + Instr(instruction) + Char("separate") + R(result) + Char("end");
-}
-
-std::string P(const std::string& content)
-{
-    return "<w:p>" + content + "</w:p>";
 }
 
 hosttest::Block MainBlock(const std::string& body, const HostOptions& options = {})

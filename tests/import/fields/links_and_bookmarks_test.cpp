@@ -10,16 +10,6 @@
 
 namespace {
 
-std::string R(const std::string& text)
-{
-    return "<w:r><w:t xml:space=\"preserve\">" + text + "</w:t></w:r>";
-}
-
-std::string P(const std::string& content)
-{
-    return "<w:p>" + content + "</w:p>";
-}
-
 DocxBuilder WithLinks(const std::string& body)
 {
     DocxBuilder docx;

@@ -25,6 +25,17 @@ struct HostOptions
     std::vector<std::u16string> fieldNames;
 };
 
+// A run of text whose spaces are kept, and a paragraph of runs: what the field tests' bodies are
+// made of.
+inline std::string R(const std::string& text)
+{
+    return "<w:r><w:t xml:space=\"preserve\">" + text + "</w:t></w:r>";
+}
+inline std::string P(const std::string& content)
+{
+    return "<w:p>" + content + "</w:p>";
+}
+
 inline constexpr std::uint32_t kFieldRecords = filter_options::kFieldNamesValid;
 inline constexpr std::uint32_t kFieldLinks = 0x400;
 

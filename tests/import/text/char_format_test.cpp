@@ -8,12 +8,6 @@
 
 namespace {
 
-std::string TextRun(const std::string& text, const std::string& properties = "")
-{
-    return "<w:r>" + (properties.empty() ? "" : "<w:rPr>" + properties + "</w:rPr>") + "<w:t>" + text +
-           "</w:t></w:r>";
-}
-
 std::string Paragraph(const std::string& runs)
 {
     return "<w:p>" + runs + "</w:p>";
