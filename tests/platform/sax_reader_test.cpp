@@ -205,6 +205,72 @@ TEST(SaxReader, ReadsALongDocumentAsOneWhateverPiecesItGoesIn)
     EXPECT_EQ(result.byteOffset, xml.size() + 5); // the name of "</b>"
 }
 
+TEST(SaxReader, RefusesNamesAndDeclarationsThatTheNamespaceRulesForbid)
+{
+    std::string sameNameTwice = "<e xmlns:a=\"urn:s\" xmlns:b=\"urn:s\"";
+    for (int i = 0; i < 12; ++i)
+        sameNameTwice += " a:n" + std::to_string(i) + "=\"1\"";
+    sameNameTwice += " b:n7=\"2\"/>";
+    struct Case
+    {
+        const char* what;
+        std::string element;
+    };
+    const Case cases[] = {
+        {"two colons", "<a:b:c xmlns:a=\"urn:a\"/>"},
+        {"no prefix before the colon", "<:c/>"},
+        {"no local name", "<e a:=\"1\"/>"},
+        {"a local name that begins with a digit", "<a:1 xmlns:a=\"urn:a\"/>"},
+        {"a local name that begins with a middle dot", "<a:\xC2\xB7x xmlns:a=\"urn:a\"/>"},
+        {"a colon in a processing instruction", "<?a:b data?>"},
+        {"an unbound element prefix", "<q:e/>"},
+        {"an unbound attribute prefix", "<e xmlns:a=\"urn:a\" q:x=\"1\"/>"},
+        {"xmlns declared", "<e xmlns:xmlns=\"urn:a\"/>"},
+        {"a prefix undeclared", "<e xmlns:a=\"\"/>"},
+        {"xml bound elsewhere", "<e xmlns:xml=\"urn:a\"/>"},
+        {"the xml namespace for another prefix", "<e xmlns:a=\"http://www.w3.org/XML/1998/namespace\"/>"},
+        {"the xmlns namespace as the default", "<e xmlns=\"http://www.w3.org/2000/xmlns/\"/>"},
+        {"one name of one namespace twice", "<e xmlns:a=\"urn:s\" xmlns:b=\"urn:s\" a:x=\"1\" b:x=\"2\"/>"},
+        {"the same among many attributes", sameNameTwice},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        SaxReader reader;
+        Recorder recorder;
+        const SaxResult result = reader.Parse(Bytes("<r>kept" + c.element + "</r>"), recorder);
+        EXPECT_EQ(result.status, SaxStatus::XmlError);
+        EXPECT_NE(std::string(result.message), "");
+        const std::vector<std::string> expected = {"begin", "<r {}r", "'kept'"};
+        EXPECT_EQ(recorder.events, expected);
+    }
+}
+
+TEST(SaxReader, ResolvesWhatTheNamespaceRulesAllow)
+{
+    SaxReader reader;
+    Recorder recorder;
+    const std::string xml =
+        "<?pi data?><r xmlns=\"urn:d\" xmlns:a=\"urn:a\" xmlns:b=\"urn:b\" a:x=\"1\" b:x=\"2\" "
+        "x=\"3\" xml:lang=\"en\"><a:\xC3\xA9/><e xmlns=\"\"><xml:f/></e><d/></r>";
+    ASSERT_EQ(reader.Parse(Bytes(xml), recorder).status, SaxStatus::Complete);
+    const std::vector<std::string> expected = {
+        "begin",
+        "<r {urn:d}r xmlns[|]=urn:d xmlns:a[|]=urn:a xmlns:b[|]=urn:b a:x[urn:a|x]=1 b:x[urn:b|x]=2 x[|x]=3 "
+        "xml:lang[http://www.w3.org/XML/1998/namespace|lang]=en",
+        "<a:? {urn:a}?",
+        ">a:?",
+        "<e {}e xmlns[|]=",
+        "<xml:f {http://www.w3.org/XML/1998/namespace}f",
+        ">xml:f",
+        ">e",
+        "<d {urn:d}d",
+        ">d",
+        ">r",
+        "end",
+    };
+    EXPECT_EQ(recorder.events, expected);
+}
+
 TEST(SaxReader, StopsWhenAHandlerAsksAndIsReusable)
 {
     SaxReader reader;

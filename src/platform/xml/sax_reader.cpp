@@ -16,8 +16,9 @@ namespace platform {
 
 namespace {
 
-// Separates the URI, the local name and the prefix in the names that the parser reports. The
-// unit cannot occur in an XML 1.0 name or namespace name.
+// Separates the prefix from the URI in the keys of undeclared bindings, and the parts of the names
+// that a namespace-aware parser reports. The unit cannot occur in an XML 1.0 name or namespace
+// name.
 constexpr char kNamespaceSeparator = '\x01';
 
 // The document goes to the parser in pieces of this size, read into the parser's own buffer,
@@ -467,8 +468,50 @@ private:
     mutable const char16_t* viewsBase_ = nullptr;
 };
 
-// Beyond this many namespace declarations in one document the parser is made anew.
+// Beyond this many namespace declarations, or distinct names, in one document the parser is
+// made anew.
 constexpr std::size_t kDeclarationsBeforeRenewal = 256;
+constexpr std::size_t kNamesBeforeRenewal = 4096;
+
+// The namespaces that the prefixes xml and xmlns have without a declaration.
+constexpr std::string_view kXmlNamespace = "http://www.w3.org/XML/1998/namespace";
+constexpr std::string_view kXmlnsNamespace = "http://www.w3.org/2000/xmlns/";
+
+// What the namespace rules find wrong with declaring a prefix (empty: the default namespace):
+// only the default namespace can be undeclared, xmlns cannot be declared, and xml and its
+// namespace belong to each other, as xmlns and its namespace do.
+XML_Error DeclarationError(std::string_view prefix, std::string_view uri)
+{
+    if (uri.empty() && !prefix.empty())
+        return XML_ERROR_UNDECLARING_PREFIX;
+    if (prefix == "xmlns")
+        return XML_ERROR_RESERVED_PREFIX_XMLNS;
+    const bool xmlPrefix = prefix == "xml";
+    if (xmlPrefix != (uri == kXmlNamespace))
+        return xmlPrefix ? XML_ERROR_RESERVED_PREFIX_XML : XML_ERROR_RESERVED_NAMESPACE_URI;
+    if (uri == kXmlnsNamespace)
+        return XML_ERROR_RESERVED_NAMESPACE_URI;
+    // The separator of the names that a namespace-aware parser reports has no place in a URI.
+    if (uri.find(kNamespaceSeparator) != std::string_view::npos)
+        return XML_ERROR_SYNTAX;
+    return XML_ERROR_NONE;
+}
+
+// A name as the document wrote it (prefix:local, or local), with the numbers it was last
+// resolved to as an element and as an attribute and the generation of bindings they hold for.
+struct WrittenName
+{
+    std::uint32_t hash = 0;
+    std::uint32_t length = 0;
+    std::size_t offset = 0;      // in the written bytes
+    std::uint32_t colon = kNone; // where the prefix ends; kNone: no prefix
+    bool wellFormed = false;     // a name as the namespace rules have them
+    bool declaration = false;    // xmlns or xmlns:prefix
+    std::uint64_t elementGeneration = 0;
+    std::uint32_t elementName = kNone;
+    std::uint64_t attributeGeneration = 0;
+    std::uint32_t attributeName = kNone;
+};
 
 // Hashes UTF-8 keys without making a string of a view.
 struct BytesHash
@@ -512,6 +555,8 @@ struct SaxReader::Impl
     bool keepLog = false;          // a delivering parse that also records
     bool stoppedByHandler = false;
     bool doctypeRefused = false;
+    // What the namespace rules found wrong, when they ended the parse.
+    XML_Error namespaceError = XML_ERROR_NONE;
     std::exception_ptr failure; // raised by a handler, raised again once the parser has returned
 
     // The log being written: the caller's recording, or the reader's own, which a parse that
@@ -534,18 +579,11 @@ struct SaxReader::Impl
     // URI.
     std::unordered_map<std::string, std::uint32_t, BytesHash, std::equal_to<>> undeclared;
     std::string undeclaredKey;
-    // The last prefixes that ResolveBinding looked up, with their answers.
-    struct RecentPrefix
-    {
-        std::string prefix;
-        std::string uri; // only for an undeclared binding
-        std::size_t uriBytes = 0;
-        std::uint32_t binding = kNone;
-        bool declared = false;
-    };
-    std::array<RecentPrefix, 8> recent;
-    std::size_t recentCount = 0;
-    std::size_t recentNext = 0;
+    // For each open element, how many bindings its declarations began.
+    std::vector<std::uint32_t> declaredBy;
+    // Counts every change of the bindings in scope, so that a name resolved since the last one
+    // needs no resolving again.
+    std::uint64_t generation = 1;
 
     // The names of the log, found again by their key: an open-addressing table of name
     // numbers + 1.
@@ -553,50 +591,52 @@ struct SaxReader::Impl
     std::string keyBytes;
     std::vector<std::uint32_t> slots;
 
+    // The names as the document wrote them, found again by their bytes in the same way.
+    std::vector<WrittenName> written;
+    std::string writtenBytes;
+    std::vector<std::uint32_t> writtenSlots;
+    // For the start being read: the written names of its attributes, and the numbers of those
+    // that are no declaration.
+    std::vector<std::uint32_t> attributeWritten;
+    std::vector<std::uint32_t> attributeNames;
+    std::vector<std::pair<std::u16string_view, std::u16string_view>> expandedNames; // local, URI
+
+    // A namespace-aware parser for the rare local name that begins beyond ASCII: whether it may
+    // begin a name is the parser's own table.
+    XML_Parser localNameParser = nullptr;
+
     Impl()
     {
-        parser = XML_ParserCreateNS(nullptr, kNamespaceSeparator);
+        parser = XML_ParserCreate(nullptr);
         if (parser == nullptr) {
             throw std::bad_alloc();
         }
     }
-    ~Impl() { XML_ParserFree(parser); }
-
-    // The binding that the parser resolved a prefixed (or, with an empty prefix, unprefixed)
-    // name with: the innermost one of that prefix, or one made for a URI that no declaration
-    // gave (the xml prefix's).
-    std::uint32_t ResolveBinding(std::string_view prefix, std::string_view uri)
+    ~Impl()
     {
-        // Nearly every name of a part has one of a few prefixes, so their answers are kept until
-        // the bindings change.
-        for (std::size_t i = 0; i < recentCount; ++i) {
-            const RecentPrefix& known = recent[i];
-            if (known.prefix == prefix && known.uriBytes == uri.size() &&
-                (known.declared || known.uri == uri))
-                return known.binding;
-        }
-        std::uint32_t binding = kNone;
-        const auto found = innermost.find(prefix);
-        if (found != innermost.end() && found->second != kNone && links[found->second].uriBytes == uri.size())
-            binding = found->second;
-        const bool declared = binding != kNone;
-        if (!declared)
-            binding = UndeclaredBinding(prefix, uri);
-        RecentPrefix& slot = recent[recentNext];
-        recentNext = (recentNext + 1) % recent.size();
-        recentCount = std::min(recentCount + 1, recent.size());
-        slot.prefix.assign(prefix);
-        slot.uri.assign(declared ? std::string_view() : uri);
-        slot.uriBytes = uri.size();
-        slot.binding = binding;
-        slot.declared = declared;
-        return binding;
+        XML_ParserFree(parser);
+        if (localNameParser != nullptr)
+            XML_ParserFree(localNameParser);
     }
 
-    void ForgetRecentPrefixes()
+    // The binding of a prefix where it stands: its innermost declaration, or for xml the
+    // namespace it has undeclared; kNone when it has none.
+    std::uint32_t PrefixBinding(std::string_view prefix)
     {
-        recentCount = 0;
-        recentNext = 0;
+        const auto found = innermost.find(prefix);
+        if (found != innermost.end() && found->second != kNone)
+            return found->second;
+        return prefix == "xml" ? UndeclaredBinding(prefix, kXmlNamespace) : kNone;
+    }
+
+    // The default namespace of an unprefixed element; kNone when none is declared, or it was
+    // undeclared with xmlns="".
+    std::uint32_t DefaultBinding()
+    {
+        const auto found = innermost.find(std::string_view());
+        if (found == innermost.end() || found->second == kNone || links[found->second].uriBytes == 0)
+            return kNone;
+        return found->second;
     }
 
     std::uint32_t AddBinding(std::string_view prefix, std::string_view uri, std::uint64_t serial)
@@ -621,7 +661,7 @@ struct SaxReader::Impl
         return static_cast<std::uint32_t>(log->bindings.size() - 1);
     }
 
-    // A URI that the parser gave without a declaration in scope: the xml prefix's.
+    // A URI that a prefix has without a declaration in scope: the xml prefix's.
     std::uint32_t UndeclaredBinding(std::string_view prefix, std::string_view uri)
     {
         undeclaredKey.assign(prefix);
@@ -635,22 +675,45 @@ struct SaxReader::Impl
         return binding;
     }
 
+    // A declaration binds its prefix from its element on, until that element ends.
+    void BeginBinding(std::string_view prefix, std::string_view uri)
+    {
+        const std::uint32_t binding = AddBinding(prefix, uri, nextSerial++);
+        auto entry = innermost.find(prefix);
+        if (entry == innermost.end())
+            entry = innermost.emplace(std::string(prefix), kNone).first;
+        links[binding].shadowed = entry->second;
+        links[binding].entry = &entry->second;
+        entry->second = binding;
+        openBindings.push_back(binding);
+        ++declarationsInParse;
+        ++generation;
+        log->Put(Event::BeginNamespace);
+        log->PutNumber(binding);
+    }
+
+    // The bindings of an element end after it, the last declared first, so the binding that
+    // ends is always the innermost one.
+    void EndBinding()
+    {
+        const BindingLink& link = links[openBindings.back()];
+        *link.entry = link.shadowed;
+        openBindings.pop_back();
+        ++generation;
+        log->Put(Event::EndNamespace);
+    }
+
     // The number of the name (binding, local), made when it is new: prefix:local is written
     // contiguously, so that the local name is a piece of the qualified one.
     std::uint32_t InternName(std::uint32_t binding, std::string_view local, std::string_view prefix)
     {
         const std::uint32_t hash = HashName(binding, local.data(), local.size());
-        if (2 * (keys.size() + 1) > slots.size())
-            GrowSlots();
-        const std::size_t mask = slots.size() - 1;
-        std::size_t at = hash & mask;
-        while (slots[at] != 0) {
-            const NameKey& key = keys[slots[at] - 1];
-            if (key.hash == hash && key.binding == binding &&
-                std::string_view(keyBytes.data() + key.offset, key.length) == local)
-                return slots[at] - 1;
-            at = (at + 1) & mask;
-        }
+        const std::size_t at = Slot(slots, keys, hash, [&](const NameKey& key) {
+            return key.binding == binding &&
+                   std::string_view(keyBytes.data() + key.offset, key.length) == local;
+        });
+        if (slots[at] != 0)
+            return slots[at] - 1;
         RecordedName name;
         name.binding = binding;
         Arena<char16_t>& chars = log->nameChars;
@@ -669,32 +732,154 @@ struct SaxReader::Impl
         return id;
     }
 
-    void GrowSlots()
+    // The entry of a name as written, made when it is new.
+    std::uint32_t Written(const char* name)
     {
-        slots.assign(std::max<std::size_t>(64, slots.size() * 2), 0);
-        const std::size_t mask = slots.size() - 1;
-        for (std::size_t i = 0; i < keys.size(); ++i) {
-            std::size_t at = keys[i].hash & mask;
-            while (slots[at] != 0)
-                at = (at + 1) & mask;
-            slots[at] = static_cast<std::uint32_t>(i + 1);
-        }
+        std::uint32_t hash = 2166136261u;
+        const char* end = name;
+        for (; *end != '\0'; ++end)
+            hash = (hash ^ static_cast<unsigned char>(*end)) * 16777619u;
+        const std::string_view bytes(name, static_cast<std::size_t>(end - name));
+        const std::size_t at = Slot(writtenSlots, written, hash,
+                                    [&](const WrittenName& known) { return WrittenBytes(known) == bytes; });
+        if (writtenSlots[at] != 0)
+            return writtenSlots[at] - 1;
+        WrittenName entry;
+        entry.hash = hash;
+        entry.offset = writtenBytes.size();
+        entry.length = bytes.size();
+        const std::size_t colon = bytes.find(':');
+        entry.colon = colon == std::string_view::npos ? kNone : static_cast<std::uint32_t>(colon);
+        entry.wellFormed = colon == std::string_view::npos || QualifiedNameFits(bytes, colon);
+        entry.declaration = bytes == "xmlns" || bytes.starts_with("xmlns:");
+        writtenBytes.append(bytes);
+        written.push_back(entry);
+        const auto id = static_cast<std::uint32_t>(written.size() - 1);
+        writtenSlots[at] = id + 1;
+        return id;
     }
 
-    // A reported name: uri SEP local SEP prefix, uri SEP local, or local.
-    std::uint32_t AppendName(const char* reported)
+    std::string_view WrittenBytes(const WrittenName& name) const
     {
-        const char* first = std::strchr(reported, kNamespaceSeparator);
-        if (first == nullptr)
-            return InternName(kNone, reported, {});
-        const std::string_view uri(reported, static_cast<std::size_t>(first - reported));
-        const char* local = first + 1;
-        const char* second = std::strchr(local, kNamespaceSeparator);
-        const std::string_view localName =
-            second == nullptr ? std::string_view(local)
-                              : std::string_view(local, static_cast<std::size_t>(second - local));
-        const std::string_view prefix = second == nullptr ? std::string_view() : std::string_view(second + 1);
-        return InternName(ResolveBinding(prefix, uri), localName, prefix);
+        return {writtenBytes.data() + name.offset, name.length};
+    }
+
+    // A name of the namespace rules has at most one colon, between a prefix and a local name
+    // that begins as a name does.
+    bool QualifiedNameFits(std::string_view name, std::size_t colon)
+    {
+        if (colon == 0 || colon + 1 == name.size() || name.find(':', colon + 1) != std::string_view::npos)
+            return false;
+        const auto first = static_cast<unsigned char>(name[colon + 1]);
+        if (first < 0x80)
+            return (first >= 'A' && first <= 'Z') || (first >= 'a' && first <= 'z') || first == '_';
+        if (localNameParser == nullptr) {
+            localNameParser = XML_ParserCreateNS("UTF-8", kNamespaceSeparator);
+            if (localNameParser == nullptr)
+                throw std::bad_alloc();
+        } else {
+            XML_ParserReset(localNameParser, "UTF-8");
+        }
+        std::string element = "<";
+        element.append(name.substr(colon + 1));
+        element += "/>";
+        if (XML_Parse(localNameParser, element.data(), static_cast<int>(element.size()), XML_TRUE) ==
+            XML_STATUS_OK)
+            return true;
+        if (XML_GetErrorCode(localNameParser) == XML_ERROR_NO_MEMORY)
+            throw std::bad_alloc();
+        return false;
+    }
+
+    // The number of a written name as an element or as an attribute where it stands; kNone when
+    // its prefix is bound to nothing. An unprefixed attribute has no namespace.
+    std::uint32_t NameOf(std::uint32_t writtenIndex, bool element)
+    {
+        WrittenName& name = written[writtenIndex];
+        std::uint64_t& resolvedIn = element ? name.elementGeneration : name.attributeGeneration;
+        std::uint32_t& number = element ? name.elementName : name.attributeName;
+        if (resolvedIn == generation)
+            return number;
+        const std::string_view bytes = WrittenBytes(name);
+        std::string_view prefix;
+        std::string_view local = bytes;
+        std::uint32_t binding = kNone;
+        if (name.colon != kNone) {
+            prefix = bytes.substr(0, name.colon);
+            local = bytes.substr(name.colon + 1);
+            binding = PrefixBinding(prefix);
+            if (binding == kNone)
+                return kNone;
+        } else if (element) {
+            binding = DefaultBinding();
+        }
+        number = InternName(binding, local, prefix);
+        resolvedIn = generation;
+        return number;
+    }
+
+    // Two prefixed attributes of one element may not be the same local name in the same
+    // namespace, whatever prefixes they were written with.
+    bool ExpandedNamesRepeat()
+    {
+        const auto local = [this](const RecordedName& name) { return View(log->nameChars, name.local); };
+        const auto uri = [this](const RecordedName& name) {
+            return View(log->bindingChars, log->bindings[name.binding].uri);
+        };
+        constexpr std::size_t kComparedInPairs = 8;
+        if (attributeNames.size() <= kComparedInPairs) {
+            for (std::size_t i = 0; i < attributeNames.size(); ++i) {
+                const RecordedName& a = log->names[attributeNames[i]];
+                if (a.binding == kNone)
+                    continue;
+                for (std::size_t j = i + 1; j < attributeNames.size(); ++j) {
+                    const RecordedName& b = log->names[attributeNames[j]];
+                    if (b.binding != kNone && local(a) == local(b) && uri(a) == uri(b))
+                        return true;
+                }
+            }
+            return false;
+        }
+        expandedNames.clear();
+        for (const std::uint32_t number : attributeNames) {
+            const RecordedName& name = log->names[number];
+            if (name.binding != kNone)
+                expandedNames.emplace_back(local(name), uri(name));
+        }
+        std::sort(expandedNames.begin(), expandedNames.end());
+        return std::adjacent_find(expandedNames.begin(), expandedNames.end()) != expandedNames.end();
+    }
+
+    // The slot of an open-addressing table of entry numbers + 1 that holds the entry of `hash`
+    // that `same` accepts, or else the empty one where that entry belongs. The table grows first
+    // when one more entry would fill more than half of it.
+    template <typename Entries, typename Same>
+    static std::size_t Slot(std::vector<std::uint32_t>& table, const Entries& entries, std::uint32_t hash,
+                            Same same)
+    {
+        if (2 * (entries.size() + 1) > table.size())
+            Rehash(table, entries);
+        const std::size_t mask = table.size() - 1;
+        std::size_t at = hash & mask;
+        while (table[at] != 0) {
+            const auto& entry = entries[table[at] - 1];
+            if (entry.hash == hash && same(entry))
+                break;
+            at = (at + 1) & mask;
+        }
+        return at;
+    }
+
+    static void Rehash(std::vector<std::uint32_t>& table, const auto& entries)
+    {
+        table.assign(std::max<std::size_t>(64, table.size() * 2), 0);
+        const std::size_t mask = table.size() - 1;
+        for (std::size_t i = 0; i < entries.size(); ++i) {
+            std::size_t at = entries[i].hash & mask;
+            while (table[at] != 0)
+                at = (at + 1) & mask;
+            table[at] = static_cast<std::uint32_t>(i + 1);
+        }
     }
 
     // Runs a callback body; an exception is kept for later, since it must not cross the parser.
@@ -716,6 +901,13 @@ struct SaxReader::Impl
             stoppedByHandler = byHandler;
             XML_StopParser(parser, XML_FALSE);
         }
+    }
+
+    // A document that breaks the namespace rules is not well formed.
+    void Refuse(XML_Error error)
+    {
+        namespaceError = error;
+        Stop(false);
     }
 
     // Hands what the log holds to the handler, when there is one; false when it asked to stop.
@@ -746,21 +938,80 @@ struct SaxReader::Impl
         return Deliver();
     }
 
+    // The parser reads names as XML has them; the namespace rules are applied here, in the order
+    // a namespace-aware parse applies them: the form of every name, then the declarations, then
+    // the prefixes of the attributes and of the element.
     void OnStartElement(const char* name, const char** atts)
     {
-        if (stopped || !FlushText())
+        if (stopped)
             return;
-        const std::uint32_t element = AppendName(name);
-        std::size_t count = 0;
-        for (const char** att = atts; *att != nullptr; att += 2)
-            ++count;
+        const std::uint32_t element = Written(name);
+        bool fits = written[element].wellFormed;
+        attributeWritten.clear();
+        for (const char** att = atts; *att != nullptr; att += 2) {
+            const std::uint32_t attribute = Written(att[0]);
+            fits = fits && written[attribute].wellFormed;
+            attributeWritten.push_back(attribute);
+        }
+        if (!fits) {
+            Refuse(XML_ERROR_INVALID_TOKEN);
+            return;
+        }
+        std::uint32_t declared = 0;
+        for (std::size_t i = 0; i < attributeWritten.size(); ++i) {
+            const WrittenName& attribute = written[attributeWritten[i]];
+            if (!attribute.declaration)
+                continue;
+            const std::string_view prefix = attribute.colon == kNone
+                                                ? std::string_view()
+                                                : WrittenBytes(attribute).substr(attribute.colon + 1);
+            const std::string_view uri = atts[2 * i + 1];
+            if (const XML_Error error = DeclarationError(prefix, uri); error != XML_ERROR_NONE) {
+                Refuse(error);
+                return;
+            }
+            if (!FlushText())
+                return;
+            BeginBinding(prefix, uri);
+            ++declared;
+        }
+        declaredBy.push_back(declared);
+        const std::uint32_t elementName = NameOf(element, true);
+        attributeNames.clear();
+        std::size_t prefixed = 0;
+        for (const std::uint32_t attribute : attributeWritten) {
+            if (written[attribute].declaration)
+                continue;
+            const std::uint32_t number = NameOf(attribute, false);
+            if (number == kNone) {
+                Refuse(XML_ERROR_UNBOUND_PREFIX);
+                return;
+            }
+            if (written[attribute].colon != kNone)
+                ++prefixed;
+            attributeNames.push_back(number);
+        }
+        if (prefixed > 1 && ExpandedNamesRepeat()) {
+            Refuse(XML_ERROR_DUPLICATE_ATTRIBUTE);
+            return;
+        }
+        if (elementName == kNone) {
+            Refuse(XML_ERROR_UNBOUND_PREFIX);
+            return;
+        }
+        if (!FlushText())
+            return;
         log->Put(Event::Start);
         ++log->elementCount;
-        log->PutNumber(element);
-        log->PutNumber(count);
-        for (const char** att = atts; *att != nullptr; att += 2) {
-            log->PutNumber(AppendName(att[0]));
-            log->PutNumber(log->values.AppendUtf8(att[1], std::strlen(att[1])));
+        log->PutNumber(elementName);
+        log->PutNumber(attributeNames.size());
+        std::size_t next = 0;
+        for (std::size_t i = 0; i < attributeWritten.size(); ++i) {
+            if (written[attributeWritten[i]].declaration)
+                continue;
+            const char* value = atts[2 * i + 1];
+            log->PutNumber(attributeNames[next++]);
+            log->PutNumber(log->values.AppendUtf8(value, std::strlen(value)));
         }
         Deliver();
     }
@@ -770,7 +1021,11 @@ struct SaxReader::Impl
         if (stopped || !FlushText())
             return;
         log->Put(Event::End);
-        Deliver();
+        if (!Deliver())
+            return;
+        for (std::uint32_t count = declaredBy.back(); count > 0; --count)
+            EndBinding();
+        declaredBy.pop_back();
     }
 
     void OnCharacters(const char* data, int length)
@@ -779,38 +1034,11 @@ struct SaxReader::Impl
             text.append(data, static_cast<std::size_t>(length));
     }
 
-    void OnStartNamespace(const char* prefix, const char* uri)
+    // A namespace-aware parse takes no colon in the target of a processing instruction.
+    void OnProcessingInstruction(const char* target)
     {
-        // After a stop nothing is delivered or recorded, so the bindings need no keeping.
-        if (stopped || !FlushText())
-            return;
-        const std::string_view key = prefix != nullptr ? prefix : "";
-        const std::uint32_t binding = AddBinding(key, uri != nullptr ? uri : "", nextSerial++);
-        auto entry = innermost.find(key);
-        if (entry == innermost.end())
-            entry = innermost.emplace(std::string(key), kNone).first;
-        links[binding].shadowed = entry->second;
-        links[binding].entry = &entry->second;
-        entry->second = binding;
-        openBindings.push_back(binding);
-        ++declarationsInParse;
-        ForgetRecentPrefixes();
-        log->Put(Event::BeginNamespace);
-        log->PutNumber(binding);
-    }
-
-    // The parser ends an element's declarations after the element, the last declared first, so
-    // the binding that ends is always the innermost one.
-    void OnEndNamespace(const char* prefix)
-    {
-        if (stopped || openBindings.empty())
-            return;
-        static_cast<void>(prefix);
-        const BindingLink& link = links[openBindings.back()];
-        *link.entry = link.shadowed;
-        openBindings.pop_back();
-        ForgetRecentPrefixes();
-        log->Put(Event::EndNamespace);
+        if (!stopped && std::strchr(target, ':') != nullptr)
+            Refuse(XML_ERROR_INVALID_TOKEN);
     }
 
     void OnDoctype()
@@ -822,11 +1050,11 @@ struct SaxReader::Impl
     void Prepare(SaxHandler* target, Log& into)
     {
         ForgetBindings();
-        // The parser keeps every prefix that a document declared in tables that a reset clears
-        // entry by entry, however large they grew: after a document of many declarations a new
-        // parser costs less than resetting the old one for every document that follows.
-        if (declarationsInParse > kDeclarationsBeforeRenewal) {
-            XML_Parser renewed = XML_ParserCreateNS(nullptr, kNamespaceSeparator);
+        // The parser keeps every name that a document used in tables that a reset clears entry
+        // by entry, however large they grew: after a document of many names a new parser costs
+        // less than resetting the old one for every document that follows.
+        if (declarationsInParse > kDeclarationsBeforeRenewal || written.size() > kNamesBeforeRenewal) {
+            XML_Parser renewed = XML_ParserCreate(nullptr);
             if (renewed == nullptr)
                 throw std::bad_alloc();
             XML_ParserFree(parser);
@@ -836,7 +1064,6 @@ struct SaxReader::Impl
         }
         declarationsInParse = 0;
         XML_SetUserData(parser, this);
-        XML_SetReturnNSTriplet(parser, 1);
         XML_SetParamEntityParsing(parser, XML_PARAM_ENTITY_PARSING_NEVER);
         XML_SetElementHandler(
             parser,
@@ -847,14 +1074,9 @@ struct SaxReader::Impl
         XML_SetCharacterDataHandler(parser, [](void* self, const char* data, int length) {
             Guarded(self, [&](Impl& impl) { impl.OnCharacters(data, length); });
         });
-        XML_SetNamespaceDeclHandler(
-            parser,
-            [](void* self, const char* prefix, const char* uri) {
-                Guarded(self, [&](Impl& impl) { impl.OnStartNamespace(prefix, uri); });
-            },
-            [](void* self, const char* prefix) {
-                Guarded(self, [&](Impl& impl) { impl.OnEndNamespace(prefix); });
-            });
+        XML_SetProcessingInstructionHandler(parser, [](void* self, const char* piTarget, const char*) {
+            static_cast<Impl*>(self)->OnProcessingInstruction(piTarget);
+        });
         XML_SetStartDoctypeDeclHandler(parser, [](void* self, const char*, const char*, const char*, int) {
             static_cast<Impl*>(self)->OnDoctype();
         });
@@ -867,6 +1089,7 @@ struct SaxReader::Impl
         stopped = false;
         stoppedByHandler = false;
         doctypeRefused = false;
+        namespaceError = XML_ERROR_NONE;
         failure = nullptr;
         log = &into;
         log->Clear();
@@ -874,9 +1097,13 @@ struct SaxReader::Impl
         links.clear();
         openBindings.clear();
         undeclared.clear();
+        declaredBy.clear();
         keys.clear();
         keyBytes.clear();
         std::fill(slots.begin(), slots.end(), 0);
+        written.clear();
+        writtenBytes.clear();
+        std::fill(writtenSlots.begin(), writtenSlots.end(), 0);
         player.Begin(log);
         playing = handler != nullptr;
     }
@@ -888,7 +1115,7 @@ struct SaxReader::Impl
         for (const std::uint32_t binding : openBindings)
             *links[binding].entry = kNone;
         openBindings.clear();
-        ForgetRecentPrefixes();
+        ++generation;
     }
 
     SaxResult Finish(bool parsed)
@@ -916,7 +1143,10 @@ struct SaxReader::Impl
             result.column = XML_GetCurrentColumnNumber(parser) + 1;
             const XML_Index index = XML_GetCurrentByteIndex(parser);
             result.byteOffset = index < 0 ? 0 : static_cast<std::uint64_t>(index);
-            result.message = doctypeRefused ? kDoctypeRefused : XML_ErrorString(XML_GetErrorCode(parser));
+            result.message =
+                doctypeRefused ? kDoctypeRefused
+                               : XML_ErrorString(namespaceError != XML_ERROR_NONE ? namespaceError
+                                                                                  : XML_GetErrorCode(parser));
         }
         log->result = result;
         if (handler != nullptr) {
