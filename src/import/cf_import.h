@@ -94,8 +94,10 @@ public:
     // parsed, never whole; a damaged one raises ReadFailed, whatever its parse did or raised.
     PartParse RecordAndParse(const Part& part, platform::SaxRecording& into);
     void Record(std::span<const std::uint8_t> xml, platform::SaxRecording& into);
-    // Delivers a recording's events to the installed root handler, as Parse does the document's.
+    // Delivers a recording's events to the installed root handler, as Parse does the document's;
+    // given the recording to keep, frees it as it goes and leaves it empty.
     PartParse Replay(const platform::SaxRecording& recording);
+    PartParse Replay(platform::SaxRecording&& recording);
     // Parses an archive entry; raises ReadFailed when its bytes cannot be had. The last entry's
     // bytes are kept for another parse of it.
     PartParse ParsePart(const Part& part);
@@ -339,6 +341,7 @@ public:
     void ParseWithRoot(std::span<const std::uint8_t> xml, ElementHandler root);
     // The same over a recording; `mainPart`: it holds the main part, which must be well-formed.
     void ReplayWithRoot(const platform::SaxRecording& recording, ElementHandler root, bool mainPart);
+    void ReplayWithRoot(platform::SaxRecording&& recording, ElementHandler root, bool mainPart);
     // The pre-pass over a story part, recording it for the main pass as it goes; a parse that a
     // handler stopped leaves no recording, so that the main pass reads the part whole.
     void RecordWithRoot(const Part& part, platform::SaxRecording& recording, ElementHandler root,

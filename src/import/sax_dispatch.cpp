@@ -82,6 +82,13 @@ PartParse CFImport::Replay(const platform::SaxRecording& recording)
     return Finished(parse_.reader->Replay(recording, *this));
 }
 
+PartParse CFImport::Replay(platform::SaxRecording&& recording)
+{
+    BeginParse();
+    const ResetOnExit reset{*this};
+    return Finished(parse_.reader->ReplayAndForget(recording, *this));
+}
+
 namespace {
 
 // A part's bytes, handed to the reader as they are inflated.

@@ -114,10 +114,9 @@ void CFImport::ReadMainDocument(ImportPhase pass)
         // at once, so that it is not moved again and again as it grows.
         const platform::SaxRecording& main = stories_.mainPart;
         Story().Text().reserve(main.CharacterBytes() + main.ElementCount());
-        ReplayWithRoot(stories_.mainPart, &CFImport::OnDocumentRoot, true);
+        // The main pass is the last to read the part: what it has read goes as it goes on.
+        ReplayWithRoot(std::move(stories_.mainPart), &CFImport::OnDocumentRoot, true);
     }
-    if (pass == ImportPhase::MainPass)
-        stories_.mainPart.Clear();
     if (!parse_.rootAccepted || !parse_.bodySeen)
         ThrowFilterError(FilterResult::BadInput);
     if (pass == ImportPhase::MainPass) {
@@ -172,6 +171,14 @@ void CFImport::ReplayWithRoot(const platform::SaxRecording& recording, ElementHa
     const ResetTextOnExit reset{*this};
     // The main document must be whole: a damaged one would lose the rest of its text.
     if (Replay(recording) == PartParse::XmlError && mainPart)
+        ThrowFilterError(FilterResult::BadInput);
+}
+
+void CFImport::ReplayWithRoot(platform::SaxRecording&& recording, ElementHandler root, bool mainPart)
+{
+    PushHandler(root, nullptr);
+    const ResetTextOnExit reset{*this};
+    if (Replay(std::move(recording)) == PartParse::XmlError && mainPart)
         ThrowFilterError(FilterResult::BadInput);
 }
 
@@ -363,7 +370,7 @@ bool CFImport::ReadHeaderFooterPart(SectionSlot slot, const std::u16string& name
     SetPhase(ImportPhase::MainPass);
     if (recording.Empty())
         RecordPart(part, recording);
-    ReplayWithRoot(recording, &CFImport::OnHeaderFooterRoot, mainPart);
+    ReplayWithRoot(std::move(recording), &CFImport::OnHeaderFooterRoot, mainPart);
     if (Story().Length() != 0)
         FinishStory(false);
     return true;
@@ -457,7 +464,7 @@ void CFImport::ReadTextBox(std::uint32_t index)
     SetPhase(ImportPhase::Prepass);
     ReplayWithRoot(recording, &CFImport::OnTextBoxRoot, false);
     SetPhase(ImportPhase::MainPass);
-    ReplayWithRoot(recording, &CFImport::OnTextBoxRoot, false);
+    ReplayWithRoot(std::move(recording), &CFImport::OnTextBoxRoot, false);
     drawings_.current = index;
     if (Story().Length() != 0)
         FinishStory(false);

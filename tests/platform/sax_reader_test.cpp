@@ -271,6 +271,49 @@ TEST(SaxReader, ResolvesWhatTheNamespaceRulesAllow)
     EXPECT_EQ(recorder.events, expected);
 }
 
+// A recording of a long document is held in many pieces: what it delivers, as often as it is
+// replayed and on the last replay that frees it as it goes, is what the parse delivered.
+TEST(SaxReader, ARecordingOfALongDocumentDeliversItWhole)
+{
+    std::string xml = "<r xmlns:p=\"urn:p\">";
+    for (int i = 0; xml.size() < (std::size_t{5} << 20); ++i) {
+        xml += "<p:e p:a=\"" + std::to_string(i) + std::string(static_cast<std::size_t>(i % 300), 'v') +
+               "\" b=\"&#xE9;\">" + std::string(static_cast<std::size_t>(i % 1500), 't') + "</p:e>";
+        if (i == 700) // character data longer than a piece of the recording
+            xml += "<big>" + std::string(std::size_t{3} << 20, 'b') + "</big>";
+    }
+    xml += "</r>";
+    SaxReader reader;
+    Recorder parsed(&reader);
+    ASSERT_EQ(reader.Parse(Bytes(xml), parsed).status, SaxStatus::Complete);
+
+    platform::SaxRecording recording;
+    Recorder live(&reader);
+    ASSERT_EQ(reader.RecordAndParse(Bytes(xml), recording, live).status, SaxStatus::Complete);
+    EXPECT_EQ(live.events, parsed.events);
+    Recorder again(&reader);
+    EXPECT_EQ(reader.Replay(recording, again).status, SaxStatus::Complete);
+    EXPECT_EQ(again.events, parsed.events);
+    EXPECT_EQ(again.scopes, parsed.scopes);
+    Recorder last(&reader);
+    EXPECT_EQ(reader.ReplayAndForget(recording, last).status, SaxStatus::Complete);
+    EXPECT_EQ(last.events, parsed.events);
+    EXPECT_EQ(last.scopes, parsed.scopes);
+    EXPECT_TRUE(recording.Empty());
+
+    // A last replay that its handler stops leaves nothing either.
+    ASSERT_EQ(reader.Record(Bytes(xml), recording).status, SaxStatus::Complete);
+    Recorder stopping;
+    stopping.stopAtStart = 1500;
+    EXPECT_EQ(reader.ReplayAndForget(recording, stopping).status, SaxStatus::Stopped);
+    EXPECT_EQ(
+        std::vector<std::string>(parsed.events.begin(),
+                                 parsed.events.begin() + static_cast<std::ptrdiff_t>(stopping.events.size())),
+        stopping.events);
+    EXPECT_TRUE(recording.Empty());
+    EXPECT_EQ(recording.MemorySize(), 0u);
+}
+
 TEST(SaxReader, StopsWhenAHandlerAsksAndIsReusable)
 {
     SaxReader reader;

@@ -93,6 +93,17 @@ public:
     }
     void Commit(std::size_t count) { size_ += count; }
 
+    // Gives back the room past the units it holds.
+    void ShrinkToFit()
+    {
+        if (capacity_ == size_)
+            return;
+        std::unique_ptr<Unit[]> fitted(size_ == 0 ? nullptr : new Unit[size_]);
+        std::copy(data_.get(), data_.get() + size_, fitted.get());
+        data_ = std::move(fitted);
+        capacity_ = size_;
+    }
+
     // UTF-8 as UTF-16 (for an arena of char16_t); returns the units written.
     std::size_t AppendUtf8(const char* text, std::size_t length)
     {
@@ -155,12 +166,31 @@ std::u16string_view View(const Arena<char16_t>& arena, Slice slice)
     return {arena.Data() + slice.offset, slice.length};
 }
 
+// A log is kept in segments of whole events, each with the attribute values of its starts, so
+// that it never needs one large block, and a replay that is the last can free what it has
+// delivered. A segment takes events until it holds this many bytes of them.
+constexpr std::size_t kSegmentBytes = std::size_t{1} << 20;
+
+struct LogSegment
+{
+    std::vector<std::uint8_t> events;
+    Arena<char16_t> values; // the attribute values, in the order of the events
+
+    // A segment that takes no more events gives back the room that it does not fill.
+    void Seal()
+    {
+        if (events.capacity() - events.size() > events.size() / 8)
+            events.shrink_to_fit();
+        if (values.Capacity() - values.Size() > values.Size() / 8)
+            values.ShrinkToFit();
+    }
+};
+
 } // namespace
 
 struct SaxRecordingLog
 {
-    std::vector<std::uint8_t> events;
-    Arena<char16_t> values; // the attribute values, in the order of the events
+    std::vector<LogSegment> segments; // only the first may be empty
     Arena<char16_t> nameChars;
     Arena<char16_t> bindingChars;
     std::vector<RecordedName> names;
@@ -176,8 +206,7 @@ struct SaxRecordingLog
         closingText = false;
         elementCount = 0;
         characterBytes = 0;
-        events.clear();
-        values.Clear();
+        segments.clear();
         nameChars.Clear();
         bindingChars.Clear();
         names.clear();
@@ -187,19 +216,56 @@ struct SaxRecordingLog
 
     std::size_t MemorySize() const
     {
-        return events.capacity() + 2 * (values.Capacity() + nameChars.Capacity() + bindingChars.Capacity()) +
-               names.capacity() * sizeof(RecordedName) + bindings.capacity() * sizeof(RecordedBinding);
+        std::size_t size =
+            2 * (nameChars.Capacity() + bindingChars.Capacity()) + names.capacity() * sizeof(RecordedName) +
+            bindings.capacity() * sizeof(RecordedBinding) + segments.capacity() * sizeof(LogSegment);
+        for (const LogSegment& segment : segments)
+            size += segment.events.capacity() + 2 * segment.values.Capacity();
+        return size;
     }
 
+    bool HasEvents() const { return !segments.empty() && !segments.front().events.empty(); }
+
+    // Forgets the events and values but keeps the first segment's room, for a parse that
+    // delivers as it goes.
+    void ForgetEvents()
+    {
+        if (segments.empty())
+            return;
+        segments.resize(1);
+        segments.front().events.clear();
+        segments.front().values.Clear();
+    }
+
+    // Begins an event, in a new segment when the last one is full.
+    void Put(Event event)
+    {
+        if (segments.empty() || segments.back().events.size() >= kSegmentBytes) {
+            if (!segments.empty())
+                segments.back().Seal();
+            segments.emplace_back();
+        }
+        segments.back().events.push_back(static_cast<std::uint8_t>(event));
+    }
+    // The rest of the event begun last.
     void PutNumber(std::uint64_t value)
     {
+        std::vector<std::uint8_t>& events = segments.back().events;
         while (value >= 0x80) {
             events.push_back(static_cast<std::uint8_t>(value | 0x80));
             value >>= 7;
         }
         events.push_back(static_cast<std::uint8_t>(value));
     }
-    void Put(Event event) { events.push_back(static_cast<std::uint8_t>(event)); }
+    void PutBytes(std::string_view bytes)
+    {
+        std::vector<std::uint8_t>& events = segments.back().events;
+        events.insert(events.end(), bytes.begin(), bytes.end());
+    }
+    std::size_t PutValue(const char* utf8)
+    {
+        return segments.back().values.AppendUtf8(utf8, std::strlen(utf8));
+    }
 
     SaxName Name(std::uint32_t id) const
     {
@@ -222,7 +288,7 @@ SaxRecording& SaxRecording::operator=(SaxRecording&&) noexcept = default;
 
 bool SaxRecording::Empty() const
 {
-    return !log_ || log_->events.empty();
+    return !log_ || !log_->HasEvents();
 }
 
 void SaxRecording::Clear()
@@ -259,9 +325,12 @@ using Log = SaxRecordingLog;
 class Player
 {
 public:
-    void Begin(const Log* log)
+    // `consumed`, the same log when the replay is its last, loses each segment once delivered.
+    void Begin(const Log* log, Log* consumed = nullptr)
     {
         log_ = log;
+        consumed_ = consumed;
+        segment_ = 0;
         position_ = 0;
         valuePosition_ = 0;
         ForgetScope();
@@ -272,11 +341,20 @@ public:
         bindingsBase_ = nullptr;
         viewsStale_ = true;
     }
-    void End() { log_ = nullptr; }
-    bool AtEnd() const { return log_ == nullptr || position_ == log_->events.size(); }
+    void End()
+    {
+        log_ = nullptr;
+        consumed_ = nullptr;
+    }
+    bool AtEnd() const
+    {
+        return log_ == nullptr || log_->segments.empty() ||
+               (segment_ + 1 >= log_->segments.size() && position_ == log_->segments[segment_].events.size());
+    }
     // The log was emptied of its delivered events (a parse that delivers as it goes).
     void Rewind()
     {
+        segment_ = 0;
         position_ = 0;
         valuePosition_ = 0;
     }
@@ -285,8 +363,8 @@ public:
     // handler asked to stop.
     bool Run(SaxHandler& handler)
     {
-        const std::vector<std::uint8_t>& events = log_->events;
-        while (position_ < events.size()) {
+        while (NextEvent()) {
+            const std::vector<std::uint8_t>& events = log_->segments[segment_].events;
             switch (static_cast<Event>(events[position_++])) {
             case Event::BeginNamespace:
                 Bind(static_cast<std::uint32_t>(Number()));
@@ -393,9 +471,26 @@ private:
         scopeShadowed_.clear();
     }
 
+    // Steps into the next segment when the current one has been delivered; false at the end of
+    // what the log holds.
+    bool NextEvent()
+    {
+        const std::vector<LogSegment>& segments = log_->segments;
+        while (segment_ < segments.size() && position_ == segments[segment_].events.size()) {
+            if (segment_ + 1 >= segments.size())
+                return false;
+            if (consumed_ != nullptr)
+                consumed_->segments[segment_] = LogSegment{};
+            ++segment_;
+            position_ = 0;
+            valuePosition_ = 0;
+        }
+        return segment_ < segments.size();
+    }
+
     std::uint64_t Number()
     {
-        const std::vector<std::uint8_t>& events = log_->events;
+        const std::vector<std::uint8_t>& events = log_->segments[segment_].events;
         std::uint64_t value = 0;
         for (int shift = 0;; shift += 7) {
             const std::uint8_t byte = events[position_++];
@@ -438,7 +533,7 @@ private:
             SaxAttribute attribute;
             attribute.name = NameOf(static_cast<std::uint32_t>(Number()));
             const auto length = static_cast<std::size_t>(Number());
-            attribute.value = {log_->values.Data() + valuePosition_, length};
+            attribute.value = {log_->segments[segment_].values.Data() + valuePosition_, length};
             valuePosition_ += length;
             attributes_.push_back(attribute);
         }
@@ -447,7 +542,9 @@ private:
     }
 
     const Log* log_ = nullptr;
-    std::size_t position_ = 0;
+    Log* consumed_ = nullptr;
+    std::size_t segment_ = 0;
+    std::size_t position_ = 0; // in the segment's events
     std::size_t valuePosition_ = 0;
     std::vector<std::uint32_t> scope_; // bindings in scope, outermost first
     // For each prefix that a log declared, its innermost binding in scope (kNone: none), and for
@@ -917,8 +1014,7 @@ struct SaxReader::Impl
             return true;
         const bool goOn = player.Run(*handler);
         if (!keepLog) {
-            log->events.clear();
-            log->values.Clear();
+            log->ForgetEvents();
             player.Rewind();
         }
         if (!goOn)
@@ -933,7 +1029,7 @@ struct SaxReader::Impl
         log->Put(Event::Text);
         log->PutNumber(text.size());
         log->characterBytes += text.size();
-        log->events.insert(log->events.end(), text.begin(), text.end());
+        log->PutBytes(text);
         text.clear();
         return Deliver();
     }
@@ -1011,7 +1107,7 @@ struct SaxReader::Impl
                 continue;
             const char* value = atts[2 * i + 1];
             log->PutNumber(attributeNames[next++]);
-            log->PutNumber(log->values.AppendUtf8(value, std::strlen(value)));
+            log->PutNumber(log->PutValue(value));
         }
         Deliver();
     }
@@ -1276,9 +1372,9 @@ SaxResult SaxReader::RecordAndParse(std::span<const std::uint8_t> document, SaxR
     return RecordAndParse(input, into, handler);
 }
 
-SaxResult SaxReader::Replay(const SaxRecording& recording, SaxHandler& handler)
+SaxResult SaxReader::ReplayLog(Impl& impl, const SaxRecording& recording, SaxHandler& handler,
+                               SaxRecordingLog* consumed)
 {
-    Impl& impl = *impl_;
     static const SaxRecordingLog kEmpty;
     const SaxRecordingLog& log = recording.log_ ? *recording.log_ : kEmpty;
     struct EndOnExit
@@ -1290,7 +1386,7 @@ SaxResult SaxReader::Replay(const SaxRecording& recording, SaxHandler& handler)
             impl.playing = false;
         }
     } end{impl};
-    impl.player.Begin(&log);
+    impl.player.Begin(&log, consumed);
     impl.playing = true;
     handler.StartDocument();
     if (impl.player.Run(handler)) {
@@ -1303,6 +1399,21 @@ SaxResult SaxReader::Replay(const SaxRecording& recording, SaxHandler& handler)
     if (impl.player.AtEnd() && log.closingText && log.result.status == SaxStatus::XmlError)
         return log.result;
     return SaxResult{SaxStatus::Stopped};
+}
+
+SaxResult SaxReader::Replay(const SaxRecording& recording, SaxHandler& handler)
+{
+    return ReplayLog(*impl_, recording, handler, nullptr);
+}
+
+SaxResult SaxReader::ReplayAndForget(SaxRecording& recording, SaxHandler& handler)
+{
+    struct ClearOnExit
+    {
+        SaxRecording& recording;
+        ~ClearOnExit() { recording.Clear(); }
+    } clear{recording};
+    return ReplayLog(*impl_, recording, handler, recording.log_.get());
 }
 
 bool SaxReader::FindNamespace(std::u16string_view prefix, std::u16string_view& uri) const

@@ -168,6 +168,9 @@ public:
     // Delivers a recording's events to `handler` as Parse delivered them to a handler that
     // never stops, and ends the same way: Stopped only when `handler` asks to stop.
     SaxResult Replay(const SaxRecording& recording, SaxHandler& handler);
+    // Replays for the last time: what has been delivered is freed as the replay goes on, and
+    // the recording is empty once it ends, however it ends.
+    SaxResult ReplayAndForget(SaxRecording& recording, SaxHandler& handler);
 
     // The namespace bindings in scope at the current event, outermost first; a prefix bound
     // again further in appears once per binding, the innermost last. Valid during a callback.
@@ -179,6 +182,8 @@ public:
 private:
     struct Impl;
     static SaxResult RecordInto(Impl& impl, SaxInput& document, SaxRecording& into, SaxHandler* handler);
+    static SaxResult ReplayLog(Impl& impl, const SaxRecording& recording, SaxHandler& handler,
+                               SaxRecordingLog* consumed);
     std::unique_ptr<Impl> impl_;
 };
 
