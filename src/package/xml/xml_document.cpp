@@ -151,7 +151,8 @@ std::unique_ptr<CFXmlDocument> CFXmlDocument::Create(void* owner)
 
 CFXmlDocument::CFXmlDocument(void* owner)
     : elementNames_(kIdCount<ElementId>), attributeNames_(kIdCount<AttributeId>),
-      namespaces_(kIdCount<NamespaceId>, kNoNamespaceYet), owner_(owner)
+      namespaces_(kIdCount<NamespaceId>, kNoNamespaceYet),
+      declarationNames_(kIdCount<NamespaceId>, kNoNameYet), owner_(owner)
 {
     root_.document_ = this;
     tree_.SetDeclaration(true);
@@ -181,13 +182,23 @@ CFXmlNode& CFXmlDocument::CreateRoot(ElementId id, std::u16string_view prefix,
                                      std::span<const NamespaceId> declarations)
 {
     RequireValid(id);
-    const auto root = tree_.CreateRoot(ElementNameOf(id, prefix), tree_.InternNamespace(namespaceUri));
+    return MakeRoot(ElementNameOf(id, prefix), tree_.InternNamespace(namespaceUri), declarations);
+}
+
+CFXmlNode& CFXmlDocument::MakeRoot(platform::XmlTree::Name name, platform::XmlTree::Namespace ns,
+                                   std::span<const NamespaceId> declarations)
+{
+    const auto root = tree_.CreateRoot(name, ns);
     root_.element_ = root;
-    for (const NamespaceId ns : declarations) {
-        const std::u16string_view declared = NamespacePrefix(ns);
+    for (const NamespaceId declared : declarations) {
+        const std::u16string_view prefix = NamespacePrefix(declared);
         // Namespaces without a prefix are not declared here: an element of one declares it itself.
-        if (!declared.empty())
-            tree_.SetAttribute(root, tree_.InternName(u"xmlns", declared), NamespaceUri(ns));
+        if (prefix.empty())
+            continue;
+        auto& declaration = declarationNames_[static_cast<std::size_t>(declared)];
+        if (declaration == kNoNameYet)
+            declaration = tree_.InternName(u"xmlns", prefix);
+        tree_.DeclareNamespace(root, declaration, NamespaceOf(declared));
     }
     return root_;
 }
@@ -195,15 +206,17 @@ CFXmlNode& CFXmlDocument::CreateRoot(ElementId id, std::u16string_view prefix,
 CFXmlNode& CFXmlDocument::CreateRootNs(ElementId id, NamespaceId ns,
                                        std::span<const NamespaceId> declarations)
 {
+    RequireValid(id);
     RequireValid(ns);
-    return CreateRoot(id, {}, NamespaceUri(ns), declarations);
+    return MakeRoot(ElementNameOf(id, {}), NamespaceOf(ns), declarations);
 }
 
 CFXmlNode& CFXmlDocument::CreateRootPrefixed(ElementId id, NamespaceId ns,
                                              std::span<const NamespaceId> declarations)
 {
+    RequireValid(id);
     RequireValid(ns);
-    return CreateRoot(id, NamespacePrefix(ns), NamespaceUri(ns), declarations);
+    return MakeRoot(ElementNameIn(id, ns), NamespaceOf(ns), declarations);
 }
 
 void CFXmlDocument::SaveToStream(std::vector<std::uint8_t>& out) const

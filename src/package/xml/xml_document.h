@@ -134,6 +134,7 @@ private:
     // Names of vocabulary ids under a prefix, cached so that a name is hashed once per document
     // rather than once per element.
     static constexpr platform::XmlTree::Namespace kNoNamespaceYet = 0xFFFFFFFFu;
+    static constexpr platform::XmlTree::Name kNoNameYet = 0xFFFFFFFFu;
 
     struct CachedName
     {
@@ -157,6 +158,8 @@ private:
                                                   std::size_t index, NamespaceId ns,
                                                   std::u16string_view localName);
     platform::XmlTree::Namespace NamespaceOf(NamespaceId ns);
+    CFXmlNode& MakeRoot(platform::XmlTree::Name name, platform::XmlTree::Namespace ns,
+                        std::span<const NamespaceId> declarations);
     CFXmlNode& NewNode(CFXmlNode& parent, platform::XmlTree::Node element);
 
     platform::XmlTree tree_;
@@ -171,5 +174,7 @@ private:
     std::vector<CachedName> elementNames_;
     std::vector<CachedName> attributeNames_;
     std::vector<platform::XmlTree::Namespace> namespaces_; // by NamespaceId; kNoNamespaceYet when unset
+    // The xmlns:prefix name that declares each namespace, by NamespaceId; kNoNameYet when not made.
+    std::vector<platform::XmlTree::Name> declarationNames_;
     void* owner_ = nullptr;
 };

@@ -413,6 +413,23 @@ void XmlTree::SetAttribute(Node node, Name name, std::int32_t value)
         declarations_.erase(index);
 }
 
+void XmlTree::DeclareNamespace(Node node, Name name, Namespace ns)
+{
+    if (nameRecords_[name].declares == kNone || ns >= namespaces_.size()) {
+        SetAttribute(node, name, NamespaceUri(ns));
+        return;
+    }
+    NoteChange(node);
+    // The URI is kept escaped as an attribute value already.
+    const Span escaped = namespaces_[ns].escaped;
+    const std::size_t start = poolLength_;
+    char* at = PoolRoom(escaped.length);
+    PoolDone(std::copy_n(names_.data() + escaped.offset, escaped.length, at));
+    const std::uint32_t index = AttributeSlot(node, name);
+    attributes_[index].value = {Checked32(start), escaped.length};
+    declarations_[index] = ns;
+}
+
 void XmlTree::SetText(Node node, std::u16string_view text)
 {
     NoteChange(node);

@@ -48,6 +48,9 @@ public:
     // place. A name xmlns or xmlns:prefix declares a namespace binding.
     void SetAttribute(Node node, Name name, std::u16string_view value);
     void SetAttribute(Node node, Name name, std::int32_t value);
+    // Sets the xmlns or xmlns:prefix attribute `name` to the URI of `ns`, as SetAttribute with the
+    // URI would.
+    void DeclareNamespace(Node node, Name name, Namespace ns);
     // The element's text, written before its children; replaces earlier text.
     void SetText(Node node, std::u16string_view text);
     void SetText(Node node, std::int32_t value);
