@@ -156,7 +156,9 @@ void CFExport::WriteFinishedBody(const BlockWalk& walk)
 
 void CFExport::WriteTextRange(CFXmlNode& parent, std::uint32_t storyKind, TextRange range)
 {
-    walk_.pending.reserve(kPendingTextRoom);
+    // A story's text takes two bytes of its stream a character, so a small story, such as a text
+    // box's, needs less room.
+    walk_.pending.reserve(std::min(kPendingTextRoom, run_.stream.size() / 2 + 1));
     while (walk_.blocks.HasNext()) {
         walk_.blocks.NextTextBlock(true);
         WriteBlock(parent, storyKind, range);
