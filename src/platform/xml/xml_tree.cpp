@@ -275,6 +275,9 @@ XmlTree::Namespace XmlTree::InternNamespace(std::u16string_view uri)
     record.escaped = {Checked32(start), Checked32(names_.size() - start)};
     record.uri = std::u16string(uri);
     const Namespace id = Checked32(namespaces_.size());
+    // An element keeps its namespace in the bits beside its flags.
+    if (id >= kMostNamespaces)
+        throw std::bad_alloc();
     namespaces_.push_back(record);
     namespaceIndex_.emplace(std::u16string(uri), id);
     return id;
@@ -288,7 +291,6 @@ std::u16string XmlTree::NamespaceUri(Namespace ns) const
 void XmlTree::Clear()
 {
     elements_.Clear();
-    flags_.Clear();
     attributes_.Clear();
     declarations_.clear();
     poolLength_ = 0;
@@ -304,12 +306,11 @@ XmlTree::Node XmlTree::NewElement(Name name, Namespace ns)
 {
     Element element;
     element.name = name;
-    element.ns = ns;
+    element.nsAndFlags = ns & (kMostNamespaces - 1);
     const Node node = Checked32(elements_.size());
     if (node == kNoNode)
         throw std::bad_alloc();
     elements_.push_back(element);
-    flags_.push_back(0);
     return node;
 }
 
@@ -446,7 +447,7 @@ void XmlTree::SetText(Node node, std::int32_t value)
 
 void XmlTree::Drop(Node node)
 {
-    flags_[node] = kDropped;
+    elements_[node].SetFlags(kDropped);
 }
 
 void XmlTree::Attach(Node node)
@@ -461,7 +462,7 @@ void XmlTree::Attach(Node node)
         // An attached child was closed on its own, with what it had then; a dropped one is gone.
         if (IsSettled(n))
             continue;
-        flags_[n] |= kAttached;
+        elements_[n].AddFlags(kAttached);
         for (Node c = FirstChild(n); c != kNoNode; c = NextChild(n, c))
             pending.push_back(c);
     }
@@ -661,7 +662,7 @@ private:
         // An element attached before keeps what it had then, as with Attach.
         const bool attachHere = attach && !tree_.IsSettled(child);
         if (attachHere)
-            attaching_->flags_[child] |= kAttached;
+            attaching_->elements_[child].AddFlags(kAttached);
         Frame& top = s_.stack.back();
         top.lastWritten = child;
         top.wroteChild = true;
@@ -713,13 +714,14 @@ private:
         const std::size_t bound = InnermostBinding(name.prefix, unbound);
         // A declaration of its own prefix on the element itself stands as the caller set it; a
         // prefix cannot be bound to no namespace.
-        const bool declare = (unbound || (bound < mark && s_.bindings[bound].ns != element.ns)) &&
-                             !(name.prefix != 0 && element.ns == kNoNamespace);
+        const Namespace ns = element.Ns();
+        const bool declare = (unbound || (bound < mark && s_.bindings[bound].ns != ns)) &&
+                             !(name.prefix != 0 && ns == kNoNamespace);
         std::string_view prefix;
         Span uri;
         if (declare) {
             prefix = tree_.prefixes_[name.prefix];
-            uri = tree_.namespaces_[element.ns].escaped;
+            uri = tree_.namespaces_[ns].escaped;
             // ` xmlns:prefix="uri"`
             need += 10 + prefix.size() + uri.length;
         }
@@ -739,7 +741,7 @@ private:
             *at++ = '"';
             at = PutName(at, uri);
             *at++ = '"';
-            Bind(name.prefix, element.ns);
+            Bind(name.prefix, ns);
         }
         for (std::uint32_t a = element.firstAttribute; a != kNone; a = tree_.attributes_[a].next) {
             const Attribute& attribute = tree_.attributes_[a];
@@ -898,7 +900,7 @@ bool XmlTree::WriteFinished(std::span<const Node> path)
     }
     state.stack.back().lastWritten = kNoNode;
     elements_[container].lastChild = kNoNode;
-    flags_[container] |= kChildrenWritten;
+    elements_[container].AddFlags(kChildrenWritten);
     if (!writer.HandOver(false))
         return false;
     Release(container, firstWritten);
@@ -918,7 +920,6 @@ void XmlTree::Release(Node container, Node firstWritten)
                      (firstWritten == kNoNode || firstWritten >= stream.elementMark);
     if (all) {
         elements_.Shrink(stream.elementMark);
-        flags_.Shrink(stream.elementMark);
         attributes_.Shrink(stream.attributeMark);
         poolLength_ = stream.poolMark;
         std::erase_if(declarations_, [&](const auto& entry) { return entry.first >= stream.attributeMark; });

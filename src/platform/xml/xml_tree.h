@@ -41,7 +41,7 @@ public:
     Node CreateRoot(Name name, Namespace ns);
     // A new last child of `parent`. It is not written until it is attached.
     Node AddChild(Node parent, Name name, Namespace ns);
-    Namespace NamespaceOf(Node node) const { return elements_[node].ns; }
+    Namespace NamespaceOf(Node node) const { return elements_[node].Ns(); }
     std::u16string NamespaceUri(Namespace ns) const;
 
     // Sets an attribute; an attribute of the same name on the element takes the new value in its
@@ -58,7 +58,7 @@ public:
     // Whether a child was ever added (dropped ones count).
     bool HasChildren(Node node) const
     {
-        return elements_[node].lastChild != kNoNode || (flags_[node] & kChildrenWritten) != 0;
+        return elements_[node].lastChild != kNoNode || (elements_[node].Flags() & kChildrenWritten) != 0;
     }
     // Whether the node has a child other than `child`.
     bool HasChildBesides(Node node, Node child) const
@@ -68,13 +68,13 @@ public:
     }
     // Removes a childless element from the output for good.
     void Drop(Node node);
-    bool IsDropped(Node node) const { return (flags_[node] & kDropped) != 0; }
+    bool IsDropped(Node node) const { return (elements_[node].Flags() & kDropped) != 0; }
     // Whether the element is attached or dropped: the output no longer changes with it.
-    bool IsSettled(Node node) const { return (flags_[node] & (kAttached | kDropped)) != 0; }
+    bool IsSettled(Node node) const { return (elements_[node].Flags() & (kAttached | kDropped)) != 0; }
     // Marks the element and every descendant that is not yet attached as part of the output. An
     // element that is already attached is left alone, with whatever was added below it since.
     void Attach(Node node);
-    bool IsAttached(Node node) const { return (flags_[node] & kAttached) != 0; }
+    bool IsAttached(Node node) const { return (elements_[node].Flags() & kAttached) != 0; }
 
     // Whether the part starts with the XML declaration (UTF-8, standalone).
     void SetDeclaration(bool on) { declaration_ = on; }
@@ -140,14 +140,21 @@ private:
     // A large part has millions of elements and attributes, so both are kept small: the children
     // of an element form a ring, the last child's sibling link leading back to the first, so that
     // the element needs only its last child; its text is an entry of its attribute list under
-    // kTextName; and its flags stand in an array of their own.
+    // kTextName; and its flags share a word with its namespace, which is read with them.
+    static constexpr std::uint32_t kNamespaceBits = 24;
+    static constexpr Namespace kMostNamespaces = Namespace{1} << kNamespaceBits;
     struct Element
     {
         Name name = 0;
-        Namespace ns = kNoNamespace;
+        std::uint32_t nsAndFlags = kNoNamespace; // the namespace, and above it kAttached, ...
         Node lastChild = kNoNode;
         Node nextSibling = kNoNode; // for the last child: its parent's first child
         std::uint32_t firstAttribute = kNone;
+
+        Namespace Ns() const { return nsAndFlags & (kMostNamespaces - 1); }
+        std::uint8_t Flags() const { return static_cast<std::uint8_t>(nsAndFlags >> kNamespaceBits); }
+        void SetFlags(std::uint8_t flags) { nsAndFlags = Ns() | (std::uint32_t{flags} << kNamespaceBits); }
+        void AddFlags(std::uint8_t flags) { nsAndFlags |= std::uint32_t{flags} << kNamespaceBits; }
     };
     static_assert(sizeof(Element) == 20);
     struct Attribute
@@ -308,7 +315,6 @@ private:
     Name InternUtf8(const std::string& qualified);
 
     PagedArray<Element, 10> elements_;
-    PagedArray<std::uint8_t, 12> flags_; // kAttached, kDropped, by element
     PagedArray<Attribute, 11> attributes_;
     // The namespace that each xmlns attribute binds, by attribute; such attributes are few.
     std::unordered_map<std::uint32_t, Namespace> declarations_;
