@@ -660,7 +660,7 @@ private:
     void OpenChild(Node child, bool force, bool attach)
     {
         // An element attached before keeps what it had then, as with Attach.
-        const bool attachHere = attach && !tree_.IsSettled(child);
+        const bool attachHere = attach && attaching_ != nullptr && !tree_.IsSettled(child);
         if (attachHere)
             attaching_->elements_[child].AddFlags(kAttached);
         Frame& top = s_.stack.back();
