@@ -233,6 +233,7 @@ void CFTable::AddGridWidth(std::int32_t delta)
     // exactly when |w| * (gridWidth - tableWidth) <= gridWidth / 2, so only the wider columns are
     // visited; the sum of all is kept as they change.
     const std::int64_t unchanged = gridWidth / 2 / (gridWidth - tableWidth);
+    GridWidthIndex& gridIndex = Reading().gridIndex;
     std::vector<GridWidthIndex::Entry>& heap = gridIndex.heap;
     std::vector<std::uint32_t>& moved = gridIndex.moved;
     moved.clear();
@@ -258,6 +259,7 @@ void CFTable::AddGridWidth(std::int32_t delta)
 void CFTable::AppendGridColumn(std::int32_t width)
 {
     grid.push_back({width, width, 0});
+    GridWidthIndex& gridIndex = Reading().gridIndex;
     gridIndex.sum += width;
     gridIndex.Append(width);
     IndexColumn(gridIndex, grid, grid.size() - 1);
@@ -266,6 +268,7 @@ void CFTable::AppendGridColumn(std::int32_t width)
 void CFTable::SetColumnWidth(std::size_t column, std::int32_t width)
 {
     GridColumn& entry = grid[column];
+    GridWidthIndex& gridIndex = Reading().gridIndex;
     gridIndex.sum += std::int64_t{width} - entry.width;
     gridIndex.Add(column, std::int64_t{width} - entry.width);
     entry.width = width;
@@ -308,7 +311,7 @@ void CFTable::FinishCells()
     } else if (gridBefore > 0) {
         // A width before the row widens the columns that it skips.
         const std::int32_t before = WidthToTwips(Reading().rowProps.widthBefore, textWidth);
-        const std::int64_t sum = gridIndex.SumBefore(gridBefore);
+        const std::int64_t sum = Reading().gridIndex.SumBefore(gridBefore);
         if (before != 0 && before > sum) {
             SetColumnWidth(gridBefore - 1, SaturatedAdd(grid[gridBefore - 1].width, before - sum));
             AddGridWidth(static_cast<std::int32_t>(std::min<std::int64_t>(before - sum, INT32_MAX)));
@@ -375,6 +378,7 @@ void CFTable::FinishCells()
                 gridWidth += each;
             }
         }
+        const GridWidthIndex& gridIndex = Reading().gridIndex;
         const std::int64_t covered = gridIndex.SumBefore(endColumn) - gridIndex.SumBefore(column);
         if (preferred > covered) {
             const auto grow =

@@ -208,6 +208,8 @@ struct TableReading
     CharProps rowCharProps;
     ParaProps cellParaProps;
     CharProps cellCharProps;
+    // The grid's working widths by size and as sums, kept only while cells may still widen it.
+    GridWidthIndex gridIndex;
 };
 
 // How a table comes to be: read from the document, or made from the rows of a vertical merge.
@@ -285,7 +287,6 @@ public:
     std::uint32_t start = 0;
     std::uint32_t end = 0;
     std::vector<GridColumn> grid;
-    GridWidthIndex gridIndex;
     std::int64_t gridWidth = 0;
     std::int32_t textWidth = 0;
     std::uint32_t rowBand = table_condition::kBand1Horz;
