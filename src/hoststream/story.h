@@ -387,7 +387,8 @@ public:
     // filled again with its ranges in the order listed (see ReorderDestinations). What they
     // carry moves with them, and a run cut by a range keeps its mark only on its first piece.
     // Overlapping ranges, ranges past the end or a paragraph that crosses a range raise 9.
-    void ReorderRanges(std::span<const StoryRange> order);
+    // Returns where each range now starts, as ReorderDestinations gives it.
+    std::vector<std::uint32_t> ReorderRanges(std::span<const StoryRange> order);
 
     // ---- Serialisation ----
 

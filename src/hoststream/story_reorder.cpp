@@ -17,9 +17,9 @@ public:
     PieceMap(std::span<const StoryRange> order, std::span<const std::uint32_t> dest)
         : order_(order), dest_(dest), byStart_(order.size())
     {
-        std::iota(byStart_.begin(), byStart_.end(), std::size_t{0});
+        std::iota(byStart_.begin(), byStart_.end(), std::uint32_t{0});
         std::sort(byStart_.begin(), byStart_.end(),
-                  [&](std::size_t a, std::size_t b) { return order_[a].first < order_[b].first; });
+                  [&](std::uint32_t a, std::uint32_t b) { return order_[a].first < order_[b].first; });
     }
 
     std::size_t Count() const { return byStart_.size(); }
@@ -35,7 +35,7 @@ public:
     std::size_t FirstEndingAtOrAfter(std::uint32_t position) const
     {
         auto it = std::lower_bound(byStart_.begin(), byStart_.end(), position,
-                                   [this](std::size_t i, std::uint32_t p) { return order_[i].last < p; });
+                                   [this](std::uint32_t i, std::uint32_t p) { return order_[i].last < p; });
         return static_cast<std::size_t>(it - byStart_.begin());
     }
     std::uint32_t MapIn(std::size_t k, std::uint32_t position) const
@@ -51,26 +51,28 @@ public:
 private:
     std::span<const StoryRange> order_;
     std::span<const std::uint32_t> dest_;
-    std::vector<std::size_t> byStart_;
+    // Indexes into `order`: there are fewer ranges than positions, which are 32-bit.
+    std::vector<std::uint32_t> byStart_;
 };
 
 } // namespace
 
 std::vector<std::uint32_t> ReorderDestinations(std::span<const StoryRange> order)
 {
-    std::vector<std::size_t> byStart(order.size());
-    std::iota(byStart.begin(), byStart.end(), std::size_t{0});
+    // Indexes into `order` are 32-bit: there are fewer ranges than positions.
+    std::vector<std::uint32_t> byStart(order.size());
+    std::iota(byStart.begin(), byStart.end(), std::uint32_t{0});
     std::sort(byStart.begin(), byStart.end(),
-              [&](std::size_t a, std::size_t b) { return order[a].first < order[b].first; });
+              [&](std::uint32_t a, std::uint32_t b) { return order[a].first < order[b].first; });
     // Each range belongs to the stretch that it helps to cover; a stretch is refilled from its
     // first position on.
-    std::vector<std::size_t> stretchOf(order.size(), 0);
+    std::vector<std::uint32_t> stretchOf(order.size(), 0);
     std::vector<std::uint32_t> running;
     for (std::size_t k = 0; k < byStart.size(); ++k) {
         const StoryRange& range = order[byStart[k]];
         if (k == 0 || range.first != order[byStart[k - 1]].last + 1)
             running.push_back(range.first);
-        stretchOf[byStart[k]] = running.size() - 1;
+        stretchOf[byStart[k]] = static_cast<std::uint32_t>(running.size() - 1);
     }
     std::vector<std::uint32_t> dest(order.size(), 0);
     for (std::size_t i = 0; i < order.size(); ++i) {
@@ -81,14 +83,14 @@ std::vector<std::uint32_t> ReorderDestinations(std::span<const StoryRange> order
     return dest;
 }
 
-void CFStory::ReorderRanges(std::span<const StoryRange> order)
+std::vector<std::uint32_t> CFStory::ReorderRanges(std::span<const StoryRange> order)
 {
     if (order.empty())
-        return;
+        return {};
     for (const StoryRange& range : order)
         if (range.first == 0 || range.first > range.last || range.last > Length())
             ThrowFilterError(FilterResult::General);
-    const std::vector<std::uint32_t> dest = ReorderDestinations(order);
+    std::vector<std::uint32_t> dest = ReorderDestinations(order);
     const PieceMap pieces(order, dest);
     for (std::size_t k = 1; k < pieces.Count(); ++k)
         if (pieces.Sorted(k).first <= pieces.Sorted(k - 1).last)
@@ -238,4 +240,5 @@ void CFStory::ReorderRanges(std::span<const StoryRange> order)
         std::stable_sort(
             begin, end, [](const AnchorRecord& a, const AnchorRecord& b) { return a.position < b.position; });
     }
+    return dest;
 }

@@ -642,8 +642,7 @@ void CFTable::ResolveVerticalMerges(std::uint32_t depth)
             order.reserve(rebuild.pieces.size());
             for (const PieceRef& piece : rebuild.pieces)
                 order.push_back(piece.range);
-            const std::vector<std::uint32_t> dest = ReorderDestinations(order);
-            story.ReorderRanges(order);
+            const std::vector<std::uint32_t> dest = story.ReorderRanges(order);
             for (std::size_t i = 0; i < rebuild.pieces.size(); ++i) {
                 const PieceRef& piece = rebuild.pieces[i];
                 const std::int64_t delta = std::int64_t{dest[i]} - piece.range.first;
