@@ -311,7 +311,7 @@ platform::XmlTree::Name CFXmlDocument::CachedLookupIn(platform::XmlTree& tree, s
                                                       std::u16string_view localName)
 {
     CachedName& slot = cache[index];
-    const auto key = static_cast<std::uint8_t>(static_cast<std::size_t>(ns) + 1);
+    const std::uint8_t key = NamespaceKey(ns);
     if (slot.filled && slot.namespaceKey == key)
         return slot.name;
     const auto name = CachedLookup(tree, cache, index, NamespacePrefix(ns), localName);
@@ -319,16 +319,6 @@ platform::XmlTree::Name CFXmlDocument::CachedLookupIn(platform::XmlTree& tree, s
     if (slot.filled && slot.name == name)
         slot.namespaceKey = key;
     return name;
-}
-
-platform::XmlTree::Name CFXmlDocument::ElementNameIn(ElementId id, NamespaceId ns)
-{
-    return CachedLookupIn(tree_, elementNames_, static_cast<std::size_t>(id), ns, NameOf(id));
-}
-
-platform::XmlTree::Name CFXmlDocument::AttributeNameIn(AttributeId id, NamespaceId ns)
-{
-    return CachedLookupIn(tree_, attributeNames_, static_cast<std::size_t>(id), ns, NameOf(id));
 }
 
 platform::XmlTree::Name CFXmlDocument::ElementNameOf(ElementId id, std::u16string_view prefix)

@@ -148,9 +148,26 @@ private:
 
     platform::XmlTree::Name ElementNameOf(ElementId id, std::u16string_view prefix);
     platform::XmlTree::Name AttributeNameOf(AttributeId id, std::u16string_view prefix);
-    // The same under the prefix of a namespace of the vocabulary, found without comparing it.
-    platform::XmlTree::Name ElementNameIn(ElementId id, NamespaceId ns);
-    platform::XmlTree::Name AttributeNameIn(AttributeId id, NamespaceId ns);
+    // The same under the prefix of a namespace of the vocabulary, found without comparing it: a
+    // slot that knows its namespace is filled.
+    static std::uint8_t NamespaceKey(NamespaceId ns)
+    {
+        return static_cast<std::uint8_t>(static_cast<std::size_t>(ns) + 1);
+    }
+    platform::XmlTree::Name ElementNameIn(ElementId id, NamespaceId ns)
+    {
+        const CachedName& slot = elementNames_[static_cast<std::size_t>(id)];
+        return slot.namespaceKey == NamespaceKey(ns)
+                   ? slot.name
+                   : CachedLookupIn(tree_, elementNames_, static_cast<std::size_t>(id), ns, NameOf(id));
+    }
+    platform::XmlTree::Name AttributeNameIn(AttributeId id, NamespaceId ns)
+    {
+        const CachedName& slot = attributeNames_[static_cast<std::size_t>(id)];
+        return slot.namespaceKey == NamespaceKey(ns)
+                   ? slot.name
+                   : CachedLookupIn(tree_, attributeNames_, static_cast<std::size_t>(id), ns, NameOf(id));
+    }
     static platform::XmlTree::Name CachedLookup(platform::XmlTree& tree, std::vector<CachedName>& cache,
                                                 std::size_t index, std::u16string_view prefix,
                                                 std::u16string_view localName);
