@@ -164,7 +164,7 @@ void StoryMarkBuffer::NoteAdded(std::size_t index)
     entry.last = index;
     ++live_;
     liveData_ += record.dataLength;
-    if (IsBookmark(record))
+    if (namesIndexed_ && IsBookmark(record))
         bookmarkNames_[FoldedName(Data(record))].push_back(record.id);
 }
 
@@ -172,7 +172,7 @@ void StoryMarkBuffer::NoteRemoved(const StoryMarkRecord& record)
 {
     --live_;
     liveData_ -= record.dataLength;
-    if (IsBookmark(record)) {
+    if (namesIndexed_ && IsBookmark(record)) {
         auto found = bookmarkNames_.find(FoldedName(Data(record)));
         if (found != bookmarkNames_.end()) {
             auto& ids = found->second;
@@ -188,6 +188,14 @@ std::uint32_t StoryMarkBuffer::FindBookmark(std::u16string_view name) const
 {
     if (name.empty())
         return 0;
+    if (!namesIndexed_) {
+        // Only a form field's bookmark is looked for by name, in few documents: the index is
+        // made when it is first asked, and kept from then on.
+        namesIndexed_ = true;
+        for (const auto& record : records_)
+            if (!record.removed && IsBookmark(record))
+                bookmarkNames_[FoldedName(Data(record))].push_back(record.id);
+    }
     std::u16string folded(name);
     ToUpperAscii(folded);
     auto found = bookmarkNames_.find(folded);
@@ -252,7 +260,7 @@ void StoryMarkBuffer::Clear()
     records_.clear();
     data_.clear();
     idCount_.clear();
-    bookmarkNames_.clear();
+    DropNameIndex();
     live_ = 0;
     liveData_ = 0;
 }
@@ -282,7 +290,7 @@ void StoryMarkBuffer::ReplaceRecords(std::vector<StoryMarkRecord> records)
     records_ = std::move(records);
     data_ = std::move(data);
     idCount_.clear();
-    bookmarkNames_.clear();
+    DropNameIndex();
     live_ = 0;
     liveData_ = 0;
     for (std::size_t i = 0; i < records_.size(); ++i)

@@ -182,6 +182,11 @@ private:
     // The record at `index` became live, or stopped being live.
     void NoteAdded(std::size_t index);
     void NoteRemoved(const StoryMarkRecord& record);
+    void DropNameIndex()
+    {
+        decltype(bookmarkNames_)().swap(bookmarkNames_);
+        namesIndexed_ = false;
+    }
 
     // How many live records an id has, and where the last of them stands.
     struct IdEntry
@@ -193,8 +198,10 @@ private:
     std::vector<StoryMarkRecord> records_;
     std::vector<std::uint8_t> data_;
     std::unordered_map<std::uint32_t, IdEntry> idCount_;
-    // The ids of the live bookmarks by name, ASCII letters in upper case.
-    std::unordered_map<std::u16string, std::vector<std::uint32_t>> bookmarkNames_;
+    // The ids of the live bookmarks by name, ASCII letters in upper case, once FindBookmark has
+    // been asked: until then no name is folded or stored.
+    mutable std::unordered_map<std::u16string, std::vector<std::uint32_t>> bookmarkNames_;
+    mutable bool namesIndexed_ = false;
     std::uint32_t live_ = 0;
     std::uint64_t liveData_ = 0;
 };

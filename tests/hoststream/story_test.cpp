@@ -86,6 +86,30 @@ TEST(Story, MarksOfOneIdAreKeptOncePerBuffer)
     EXPECT_EQ(story.TakeNamedMark(u"dup"), 0u);
 }
 
+// The index by name is made at the first search and kept through removals, and the buffer's
+// compaction (which a run of removals sets off) leaves every name that stays to be found.
+TEST(Story, BookmarksAreFoundByNameThroughRemovalsAndCompaction)
+{
+    TestOwner owner;
+    CFStory story(owner);
+    StoryBuilder build(story);
+    auto name = [](std::uint32_t id) {
+        const std::string text = "n" + std::to_string(id);
+        return std::u16string(text.begin(), text.end());
+    };
+    for (std::uint32_t id = 1; id <= 200; ++id)
+        build.Mark(id, MarkKind::Bookmark, name(id));
+    for (std::uint32_t id = 1; id <= 180; ++id)
+        ASSERT_EQ(story.TakeNamedMark(name(id)), id);
+    build.Mark(201, MarkKind::Bookmark, u"n5");
+    EXPECT_EQ(story.OtherMarks().Count(), 21u);
+    EXPECT_EQ(story.TakeNamedMark(u"N5"), 201u) << "a bookmark added after the search";
+    EXPECT_EQ(story.TakeNamedMark(u"n180"), 0u);
+    for (std::uint32_t id = 181; id <= 200; ++id)
+        ASSERT_EQ(story.TakeNamedMark(name(id)), id);
+    EXPECT_TRUE(story.OtherMarks().Empty());
+}
+
 TEST(Story, RemovingAMarkJoinsItsRunsAndDropsItsRecords)
 {
     TestOwner owner;
