@@ -1,5 +1,6 @@
-// An index from UTF-16 keys to positions in a list that its owner keeps, for the lists of a
-// conversion that grow to hundreds of thousands of entries (shape ids, object entries).
+// An index from keys to positions in a list that its owner keeps, for the lists of a conversion
+// that grow to hundreds of thousands of entries (shape ids, object entries, bookmarks). A key is
+// any type that std::hash takes: a string view, a number.
 //
 // The keys stay in the list: a slot holds only a hash and a position, and the slots lie side by
 // side (open addressing, linear probing). A search reads one slot and the one entry it names,
@@ -15,10 +16,12 @@
 #include <utility>
 #include <vector>
 
-class PositionIndex
+inline constexpr std::size_t kNoPosition = static_cast<std::size_t>(-1);
+
+template <class Key> class PositionIndex
 {
 public:
-    static constexpr std::size_t kNone = static_cast<std::size_t>(-1);
+    static constexpr std::size_t kNone = kNoPosition;
 
     // Empty again; the slots are given back, so that an index that was large costs nothing
     // to empty and to use afterwards.
@@ -31,7 +34,7 @@ public:
 
     // The position held for the key, or kNone. keyAt(position) gives the key of a position that
     // the index holds.
-    template <class KeyAt> std::size_t Find(std::u16string_view key, const KeyAt& keyAt) const
+    template <class KeyAt> std::size_t Find(const Key& key, const KeyAt& keyAt) const
     {
         if (count_ == 0)
             return kNone;
@@ -42,7 +45,7 @@ public:
     // Holds `position` for the key unless the key has one already; gives the position that the
     // key has afterwards, and whether it was added.
     template <class KeyAt>
-    std::pair<std::size_t, bool> Add(std::u16string_view key, std::size_t position, const KeyAt& keyAt)
+    std::pair<std::size_t, bool> Add(const Key& key, std::size_t position, const KeyAt& keyAt)
     {
         if (2 * (count_ + 1) > slots_.size())
             Grow();
@@ -56,7 +59,7 @@ public:
     }
 
     // The key, which the index holds, stands at another position, whose key is the same.
-    template <class KeyAt> void Move(std::u16string_view key, std::size_t position, const KeyAt& keyAt)
+    template <class KeyAt> void Move(const Key& key, std::size_t position, const KeyAt& keyAt)
     {
         Slot& slot = slots_[Probe(key, keyAt)];
         if (slot.position != 0)
@@ -70,14 +73,17 @@ private:
         std::uint32_t position = 0; // 1-based; 0 for an empty slot
     };
 
-    static std::uint32_t Hash(std::u16string_view key)
+    // The standard hash of a number is the number: its high bits are mixed into the low ones
+    // that pick a slot, so that ids spaced by a power of two do not share one run of slots.
+    static std::uint32_t Hash(const Key& key)
     {
-        return static_cast<std::uint32_t>(std::hash<std::u16string_view>{}(key));
+        const std::uint64_t hash = static_cast<std::uint64_t>(std::hash<Key>{}(key)) * 0x9E3779B97F4A7C15u;
+        return static_cast<std::uint32_t>(hash >> 32);
     }
     std::size_t Mask() const { return slots_.size() - 1; }
 
     // The slot that holds the key, or the empty one where it would go; there are slots.
-    template <class KeyAt> std::size_t Probe(std::u16string_view key, const KeyAt& keyAt) const
+    template <class KeyAt> std::size_t Probe(const Key& key, const KeyAt& keyAt) const
     {
         const std::uint32_t hash = Hash(key);
         for (std::size_t i = hash & Mask();; i = (i + 1) & Mask()) {

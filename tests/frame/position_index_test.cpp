@@ -11,7 +11,7 @@ namespace {
 struct Keys
 {
     std::vector<std::u16string> list;
-    PositionIndex index;
+    PositionIndex<std::u16string_view> index;
 
     auto KeyAt() const
     {
@@ -29,7 +29,7 @@ struct Keys
 TEST(PositionIndex, KeepsTheFirstPositionOfAKeyUntilMoved)
 {
     Keys keys;
-    EXPECT_EQ(keys.Find(u"a"), PositionIndex::kNone) << "an empty index";
+    EXPECT_EQ(keys.Find(u"a"), kNoPosition) << "an empty index";
     EXPECT_EQ(keys.Append(u"a"), 0u);
     EXPECT_EQ(keys.Append(u"b"), 1u);
     EXPECT_EQ(keys.Append(u"a"), 0u) << "the first stays";
@@ -37,17 +37,17 @@ TEST(PositionIndex, KeepsTheFirstPositionOfAKeyUntilMoved)
     EXPECT_EQ(keys.index.Size(), 3u);
     EXPECT_EQ(keys.Find(u"a"), 0u);
     EXPECT_EQ(keys.Find(u""), 3u);
-    EXPECT_EQ(keys.Find(u"c"), PositionIndex::kNone);
+    EXPECT_EQ(keys.Find(u"c"), kNoPosition);
     EXPECT_EQ(keys.Find(std::u16string_view(u"ab", 1)), 0u) << "a view is compared by its units";
 
     keys.index.Move(u"a", 2, keys.KeyAt());
     EXPECT_EQ(keys.Find(u"a"), 2u);
     keys.index.Move(u"c", 0, keys.KeyAt());
-    EXPECT_EQ(keys.Find(u"c"), PositionIndex::kNone) << "moving a key that is not held adds nothing";
+    EXPECT_EQ(keys.Find(u"c"), kNoPosition) << "moving a key that is not held adds nothing";
 
     keys.index.Clear();
     EXPECT_EQ(keys.index.Size(), 0u);
-    EXPECT_EQ(keys.Find(u"a"), PositionIndex::kNone);
+    EXPECT_EQ(keys.Find(u"a"), kNoPosition);
     EXPECT_EQ(keys.Append(u"b"), 4u) << "usable again after it was emptied";
 }
 
@@ -68,7 +68,23 @@ TEST(PositionIndex, AnswersAsAMapOfFirstPositions)
     EXPECT_EQ(keys.index.Size(), first.size());
     for (const auto& [key, position] : first)
         ASSERT_EQ(keys.Find(key), position);
-    EXPECT_EQ(keys.Find(u"absent"), PositionIndex::kNone);
+    EXPECT_EQ(keys.Find(u"absent"), kNoPosition);
+}
+
+// Numbers as keys, whose low bits are all alike.
+TEST(PositionIndex, NumbersSpacedByPowersOfTwo)
+{
+    std::vector<std::int64_t> list;
+    PositionIndex<std::int64_t> index;
+    const auto keyAt = [&list](std::size_t position) { return list[position]; };
+    for (std::int64_t i = 0; i < 5000; ++i) {
+        list.push_back(i << 24);
+        ASSERT_EQ(index.Add(list.back(), list.size() - 1, keyAt), std::make_pair(list.size() - 1, true));
+    }
+    for (std::size_t i = 0; i < list.size(); ++i)
+        ASSERT_EQ(index.Find(list[i], keyAt), i);
+    EXPECT_EQ(index.Find(std::int64_t{5000} << 24, keyAt), kNoPosition);
+    EXPECT_EQ(index.Add(list[7], 9999, keyAt), std::make_pair(std::size_t{7}, false));
 }
 
 } // namespace

@@ -180,7 +180,7 @@ public:
     std::size_t Find(const std::vector<DrawingObject>& objects, std::u16string_view id);
 
 private:
-    PositionIndex first_; // positions into the object list
+    PositionIndex<std::u16string_view> first_; // positions into the object list
     std::size_t start_ = 0;
     std::size_t scanned_ = 0;
 };
@@ -348,7 +348,7 @@ struct DrawingList
     bool positionIsOffset = false;
 
     // By shape id, the first OLE entry that the latest container to make one with that id made.
-    PositionIndex oleEntryById;
+    PositionIndex<std::u16string_view> oleEntryById;
     // The open container's drawing objects by id, the first of each.
     ContainerIdIndex objectById;
     // First entries by id of the shape types, which are never cut back.

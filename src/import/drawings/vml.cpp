@@ -481,7 +481,7 @@ std::uint32_t CFImport::ContainerOleEntryIndex(std::u16string_view id) const
         return 0;
     const DrawingList& d = drawings_;
     const std::size_t found = d.oleEntryById.Find(id, OleEntryShapeId(d));
-    if (found == PositionIndex::kNone || found < d.container.oleEntries || found >= d.oleEntries.size())
+    if (found == kNoPosition || found < d.container.oleEntries || found >= d.oleEntries.size())
         return 0;
     return static_cast<std::uint32_t>(found) + 1;
 }

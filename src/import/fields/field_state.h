@@ -4,13 +4,14 @@
 #pragma once
 
 #include "frame/links.h"
+#include "frame/position_index.h"
 #include "hoststream/field_data.h"
 #include "hoststream/mark_records.h"
 
 #include <cstddef>
 #include <cstdint>
 #include <string>
-#include <unordered_set>
+#include <string_view>
 #include <vector>
 
 // Where a field's reading stands.
@@ -117,13 +118,56 @@ inline constexpr std::uint32_t kResolveDecodeDrivePath = 0x40;
 // Bits of the options record's flags that fields look at.
 inline constexpr std::uint32_t kOptionFieldHyperlinks = 0x400; // HYPERLINK fields become links
 
+// The ids and names of the bookmark starts of the whole document, to refuse a second one of an
+// id or a name. The names stand one after another in one string; both indexes keep positions.
+class BookmarksMet
+{
+    struct Name
+    {
+        std::size_t offset = 0;
+        std::size_t length = 0;
+    };
+
+    std::vector<std::int32_t> ids_;
+    PositionIndex<std::int32_t> idIndex_;
+    std::u16string nameText_;
+    std::vector<Name> names_;
+    PositionIndex<std::u16string_view> nameIndex_;
+
+    auto IdAt() const
+    {
+        return [this](std::size_t position) { return ids_[position]; };
+    }
+    auto NameAt() const
+    {
+        return [this](std::size_t position) {
+            return std::u16string_view(nameText_).substr(names_[position].offset, names_[position].length);
+        };
+    }
+
+public:
+    bool HasId(std::int32_t id) const { return idIndex_.Find(id, IdAt()) != kNoPosition; }
+    void AddId(std::int32_t id)
+    {
+        if (idIndex_.Add(id, ids_.size(), IdAt()).second)
+            ids_.push_back(id);
+    }
+    // False when the name was met before.
+    bool AddName(std::u16string_view name)
+    {
+        if (!nameIndex_.Add(name, names_.size(), NameAt()).second)
+            return false;
+        names_.push_back({nameText_.size(), name.size()});
+        nameText_.append(name);
+        return true;
+    }
+};
+
 struct FieldsState
 {
     FieldStack fields;
     MarkState marks;
-    // Bookmark starts of the whole document, to refuse a second one of an id or a name.
-    std::unordered_set<std::int32_t> bookmarkIds;
-    std::unordered_set<std::u16string> bookmarkNames;
+    BookmarksMet bookmarks;
     LinkBases links;
     FieldFilter filter;
     CFFieldData formData;

@@ -499,12 +499,9 @@ void CFImport::OnBookmarkStart()
     if (!hasId || name.empty())
         return;
     // One bookmark for each id and each name in the whole document.
-    if (fields_.bookmarkIds.contains(id))
+    if (fields_.bookmarks.HasId(id) || !fields_.bookmarks.AddName(name))
         return;
-    auto [at, added] = fields_.bookmarkNames.emplace(name);
-    if (!added)
-        return;
-    fields_.bookmarkIds.insert(id);
+    fields_.bookmarks.AddId(id);
     // No bookmark inside a link or field, none the host would not show, and none after the
     // story's final mark.
     if (fields_.marks.Open() || IsHiddenBookmark(name) || text_.storyClosed)
@@ -522,7 +519,7 @@ void CFImport::OnBookmarkStart()
         story.SetLastRunMark(mark, 0, static_cast<std::uint8_t>(MarkKind::Bookmark));
     else
         ApplyCharFormat(true);
-    AddTextMark(mark, MarkKind::Bookmark, *at);
+    AddTextMark(mark, MarkKind::Bookmark, name);
     // A host bookmark is a position, not a range.
     fields_.marks.CloseOpen();
 }
