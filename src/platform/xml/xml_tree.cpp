@@ -43,15 +43,19 @@ template <Escaping mode> const char* EscapeFor(char16_t c)
         return nullptr;
 }
 
-// Printable ASCII that stands as it is.
+// Printable ASCII that stands as it is, by code.
+template <Escaping mode>
+constexpr std::array<bool, 0x80> kPlain = [] {
+    std::array<bool, 0x80> plain{};
+    for (char16_t c = 0x20; c < 0x80; ++c)
+        plain[c] = mode == Escaping::None ||
+                   (c != u'&' && c != u'<' && c != u'>' && (mode == Escaping::Text || c != u'"'));
+    return plain;
+}();
+
 template <Escaping mode> bool IsPlain(char16_t c)
 {
-    if (c < 0x20 || c >= 0x80)
-        return false;
-    if constexpr (mode == Escaping::None)
-        return true;
-    else
-        return c != u'&' && c != u'<' && c != u'>' && (mode == Escaping::Text || c != u'"');
+    return c < 0x80 && kPlain<mode>[c];
 }
 
 // The most bytes that one UTF-16 unit becomes, as `&quot;`.
