@@ -253,15 +253,18 @@ struct Trip
 {
     Outcome import;
     Outcome exportOutcome;
-    bool exported = false; // the export ran: the import gave a stream
+    bool exported = false;   // the export ran: the import gave a stream
+    double exportFloor = -1; // CPU seconds of deflating the parts the export wrote, when measured
     double packageKiB = 0;
 };
 
-// A package both ways with limits; the export runs only on a stream that the import wrote.
-Trip ConvertMeasured(const Settings& settings, const fs::path& docx)
+// A package both ways with limits; the export runs only on a stream that the import wrote. With
+// `floor`, the export's package is unpacked and the deflating of its parts timed as well.
+Trip ConvertMeasured(const Settings& settings, const fs::path& docx, bool floor)
 {
     const fs::path stream = fs::path(docx).replace_extension(".stream");
     const fs::path out = fs::path(docx).replace_extension(".out.docx");
+    const fs::path parts = fs::path(docx).replace_extension(".out.parts");
     fs::remove(stream);
     Trip trip;
     trip.packageKiB = static_cast<double>(fs::file_size(docx)) / 1024.0;
@@ -269,9 +272,15 @@ Trip ConvertMeasured(const Settings& settings, const fs::path& docx)
     if (!trip.import.killed && trip.import.status == 0) {
         trip.exported = true;
         trip.exportOutcome = RunMeasured(settings, {settings.host, "export", stream.string(), out.string()});
+        if (floor && !trip.exportOutcome.killed && trip.exportOutcome.status == 0) {
+            RunChild({settings.self, "--unpack", out.string(), parts.string()});
+            trip.exportFloor =
+                RunBest(settings, {settings.self, "--floor-export", parts.string()}).cpuSeconds;
+        }
     }
     fs::remove(stream);
     fs::remove(out);
+    fs::remove(parts);
     return trip;
 }
 
@@ -293,9 +302,11 @@ double Ratio(double large, double small, double resolution)
     return std::max(large, resolution) / std::max(small, resolution);
 }
 
-// One direction of a construct at both counts: figures, ratios and the verdict.
+// One direction of a construct at both counts: figures, ratios and the verdict; `floor`, when not
+// negative, is the least CPU time of the judged conversion's own output, shown beside it.
 void PrintConstructLine(const Settings& settings, const char* direction, const Outcome& small,
-                        const Outcome& large, const Outcome& judged, int expected)
+                        const Outcome& large, const Outcome& judged, int expected, double floor = -1,
+                        const char* judgedAt = "1x")
 {
     const bool failed = small.killed || large.killed || small.status != expected || large.status != expected;
     const double timeRatio = Ratio(large.usage.cpuSeconds, small.usage.cpuSeconds, kTimeResolution);
@@ -306,6 +317,8 @@ void PrintConstructLine(const Settings& settings, const char* direction, const O
     std::printf("  %-6s %s | 4x %s | ratio %5.2f time, %5.2f memory: %s\n", direction,
                 Describe(small, settings.limitSeconds).c_str(),
                 Describe(large, settings.limitSeconds).c_str(), timeRatio, memoryRatio, miss ? "MISS" : "ok");
+    if (floor >= 0)
+        std::printf("         deflating alone the parts it wrote at %s: %.3f s\n", judgedAt, floor);
 }
 
 void BenchConstruct(const Settings& settings, const bench::Construct& construct)
@@ -316,7 +329,8 @@ void BenchConstruct(const Settings& settings, const bench::Construct& construct)
         const fs::path docx =
             settings.work / (std::string(construct.name) + "-" + std::to_string(n) + ".docx");
         RunChild({settings.self, "--make-construct", construct.name, std::to_string(n), docx.string()});
-        trips[i] = ConvertMeasured(settings, docx);
+        const bool isJudged = (i == 1) == construct.judgedAtLarge;
+        trips[i] = ConvertMeasured(settings, docx, isJudged);
     }
     const Trip& judged = trips[construct.judgedAtLarge ? 1 : 0];
     std::printf("%s: %zu %s (%.1f KiB; limits of %.0f s and %.0f MiB at %s)\n", construct.name,
@@ -326,7 +340,8 @@ void BenchConstruct(const Settings& settings, const bench::Construct& construct)
                        construct.expectedImport);
     if (trips[0].exported && trips[1].exported)
         PrintConstructLine(settings, "export", trips[0].exportOutcome, trips[1].exportOutcome,
-                           judged.exportOutcome, 0);
+                           judged.exportOutcome, 0, judged.exportFloor,
+                           construct.judgedAtLarge ? "4x" : "1x");
     else if (construct.expectedImport == 0)
         std::printf("  export not run: no stream\n");
     std::fflush(stdout);
@@ -353,7 +368,7 @@ void BenchLarge(const Settings& settings)
     for (const auto& table : tables) {
         const fs::path docx = settings.work / ("large-" + std::string(table.name) + ".docx");
         RunChild({settings.self, "--make-large", table.name, std::to_string(kLargeRows), docx.string()});
-        const Trip trip = ConvertMeasured(settings, docx);
+        const Trip trip = ConvertMeasured(settings, docx, false);
         std::printf("large table: %zu %s (%.1f KiB)\n", kLargeRows, table.what, trip.packageKiB);
         PrintLargeLine("import", trip.import, settings.limitSeconds);
         if (trip.exported)

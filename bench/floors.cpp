@@ -6,6 +6,7 @@
 #include <zlib.h>
 
 #include <cstdio>
+#include <span>
 #include <stdexcept>
 
 namespace bench {
@@ -67,6 +68,30 @@ void XMLCALL OnEnd(void* data, const XML_Char*)
 void XMLCALL OnText(void* data, const XML_Char*, int)
 {
     ++static_cast<EventCount*>(data)->events;
+}
+
+// The size of `bytes` deflated as a ZIP writer deflates an entry, through one small output buffer
+// as a writer that streams its entries has.
+std::size_t DeflatedSize(std::span<const std::uint8_t> bytes)
+{
+    z_stream stream{};
+    if (deflateInit2(&stream, Z_DEFAULT_COMPRESSION, Z_DEFLATED, -15, 8, Z_DEFAULT_STRATEGY) != Z_OK)
+        throw std::runtime_error("deflateInit2 failed");
+    static std::uint8_t out[1 << 16];
+    stream.next_in = const_cast<Bytef*>(bytes.data());
+    stream.avail_in = static_cast<uInt>(bytes.size());
+    std::size_t total = 0;
+    int result = Z_OK;
+    while (result == Z_OK) {
+        stream.next_out = out;
+        stream.avail_out = sizeof out;
+        result = deflate(&stream, Z_FINISH);
+        total += sizeof out - stream.avail_out;
+    }
+    deflateEnd(&stream);
+    if (result != Z_STREAM_END)
+        throw std::runtime_error("deflate failed");
+    return total;
 }
 
 } // namespace
@@ -148,11 +173,11 @@ int RunExportFloor(const std::string& partsPath)
         at += 4;
         if (at + size > file.size())
             throw std::runtime_error("truncated parts file");
-        const std::vector<std::uint8_t> part(file.begin() + static_cast<std::ptrdiff_t>(at),
-                                             file.begin() + static_cast<std::ptrdiff_t>(at + size));
+        // The part is deflated where it lies: a copy would add the cost of touching it twice.
+        const std::span<const std::uint8_t> part(file.data() + at, size);
         // A ZIP writer also sums each entry.
         total += crc32(0, part.data(), static_cast<uInt>(part.size())) & 1;
-        total += Deflate(part).size();
+        total += DeflatedSize(part);
         at += size;
     }
     std::printf("%llu\n", static_cast<unsigned long long>(total));
