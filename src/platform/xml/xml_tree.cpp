@@ -306,36 +306,39 @@ void XmlTree::Clear()
     pending_.clear();
 }
 
-XmlTree::Node XmlTree::NewElement(Name name, Namespace ns)
+XmlTree::Element& XmlTree::NewElement(Name name, Namespace ns, Node& node)
 {
-    Element element;
-    element.name = name;
-    element.nsAndFlags = ns & (kMostNamespaces - 1);
-    const Node node = Checked32(elements_.size());
+    node = Checked32(elements_.size());
     if (node == kNoNode)
         throw std::bad_alloc();
-    elements_.push_back(element);
-    return node;
+    // Items of the paged array never move: the reference stays good while more are added.
+    Element& element = elements_.emplace_back();
+    element.name = name;
+    element.nsAndFlags = ns & (kMostNamespaces - 1);
+    return element;
 }
 
 XmlTree::Node XmlTree::CreateRoot(Name name, Namespace ns)
 {
     if (stream_ != nullptr)
         stream_->strayChildren = true;
-    root_ = NewElement(name, ns);
+    Node root = kNoNode;
+    NewElement(name, ns, root);
+    root_ = root;
     return root_;
 }
 
 XmlTree::Node XmlTree::AddChild(Node parent, Name name, Namespace ns)
 {
     NoteParent(parent);
-    const Node child = NewElement(name, ns);
+    Node child = kNoNode;
+    Element& element = NewElement(name, ns, child);
     Element& p = elements_[parent];
     if (p.lastChild == kNoNode) {
-        elements_[child].nextSibling = child;
+        element.nextSibling = child;
     } else {
         Element& last = elements_[p.lastChild];
-        elements_[child].nextSibling = last.nextSibling;
+        element.nextSibling = last.nextSibling;
         last.nextSibling = child;
     }
     p.lastChild = child;

@@ -289,7 +289,8 @@ private:
     Span PoolText(std::u16string_view text, bool inAttribute);
     Span PoolNumber(std::int32_t value);
 
-    Node NewElement(Name name, Namespace ns);
+    // A new element, numbered `node`.
+    Element& NewElement(Name name, Namespace ns, Node& node);
     bool SerializeInto(std::vector<std::uint8_t>& out, ByteSink sink, void* context) const;
     // Notes a change to an element that a release would not give back.
     void NoteChange(Node node)
