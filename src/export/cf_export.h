@@ -245,6 +245,8 @@ public:
     // Closes cells, rows and tables that end at `position`; the container moves out of them.
     // Only what was opened is closed.
     void AdvanceTableCell(CFXmlNode*& container, std::uint32_t position);
+    // The first position at which AdvanceTableCell may change something, or kNoPosition.
+    std::uint32_t TableCellsQuietUntil() const;
     void FreeTableTree();
 
 private:

@@ -41,6 +41,12 @@ constexpr std::array<ControlChar, 32> MakeControlTable()
 }
 constexpr std::array<ControlChar, 32> kControlChars = MakeControlTable();
 
+// A character that only joins the pending text.
+constexpr bool IsPlainText(char16_t c)
+{
+    return c >= kControlChars.size() || kControlChars[c].role == ControlRole::Tab;
+}
+
 // The namespaces that the root of every story part declares besides its own.
 constexpr NamespaceId kStoryNamespaces[] = {NamespaceId::Relationships, NamespaceId::WordDrawing,
                                             NamespaceId::Vml, NamespaceId::Office, NamespaceId::OfficeWord};
@@ -396,6 +402,17 @@ void CFExport::WriteCharacters(BlockWalk& walk, ParagraphWalk& paragraph)
         if (walk_.openMarkId != 0)
             BeginMark(p);
     };
+    // The plain characters that follow one up to the next run, cell or table boundary and the
+    // paragraph's end join the pending text together: nothing else happens between them.
+    const auto takePlainText = [&] {
+        std::uint32_t stop = std::min(paragraph.end, TableCellsQuietUntil());
+        if (paragraph.runStartsApply && walk.nextRunStart >= walk.position)
+            stop = std::min(stop, walk.nextRunStart);
+        const std::uint32_t from = walk.position;
+        while (walk.position < stop && IsPlainText(walk.text[walk.position - 1]))
+            ++walk.position;
+        pending.append(walk.text.substr(from - 1, walk.position - from));
+    };
     for (;;) {
         while (paragraph.runStartsApply && walk.position == walk.nextRunStart) {
             if (paragraph.cut && walk.position == paragraph.end)
@@ -426,15 +443,14 @@ void CFExport::WriteCharacters(BlockWalk& walk, ParagraphWalk& paragraph)
                 NextObject(walk.storyKind);
             continue;
         }
-        if (c >= kControlChars.size()) {
+        if (IsPlainText(c)) {
             pending.push_back(c);
+            takePlainText();
             continue;
         }
         switch (kControlChars[c].role) {
         case ControlRole::Drop:
-            break;
         case ControlRole::Tab:
-            pending.push_back(c);
             break;
         case ControlRole::Object:
             FlushText(&p, pending, nullptr);

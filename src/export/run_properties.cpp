@@ -28,10 +28,44 @@ std::int32_t FontSize(std::int16_t height)
     return std::abs(std::int32_t{height}) / 10;
 }
 
+// The face name of a character format, held in place: the extension's UTF-16 name up to its NUL;
+// when that is empty (or there is no extension), the 8-bit name with each byte taken as the code
+// unit of the same value. Runs compare it with their style's, and only those that differ write it.
+class FaceName
+{
+public:
+    FaceName() = default;
+    FaceName(const CharFormat& format, const CharFormatExtension* extension)
+    {
+        if (extension != nullptr) {
+            for (const Le16& unit : extension->faceName) {
+                if (unit == 0)
+                    break;
+                units_[length_++] = static_cast<char16_t>(unit.Get());
+            }
+        }
+        if (length_ != 0)
+            return;
+        for (const char byte : format.faceName8) {
+            if (byte == '\0')
+                break;
+            units_[length_++] = static_cast<char16_t>(static_cast<std::uint8_t>(byte));
+        }
+    }
+    std::u16string_view View() const { return {units_.data(), length_}; }
+    bool operator==(const FaceName& other) const { return View() == other.View(); }
+
+private:
+    static constexpr std::size_t kLongest = std::max(std::extent_v<decltype(CharFormatExtension::faceName)>,
+                                                     std::extent_v<decltype(CharFormat::faceName8)>);
+    std::array<char16_t, kLongest> units_{};
+    std::size_t length_ = 0;
+};
+
 // What a run (or a style) shows, as the run properties compare it.
 struct RunLook
 {
-    std::u16string face;
+    FaceName face;
     std::int32_t size = 0;
     std::uint16_t weight = 0;
     std::uint8_t italic = 0;
@@ -45,7 +79,7 @@ RunLook LookOf(const CharFormat& format, const CharFormatExtension* extension, s
                std::uint32_t backColor)
 {
     RunLook look;
-    look.face = FontNameFromRecord(format, extension);
+    look.face = FaceName(format, extension);
     look.size = FontSize(format.font.height);
     look.weight = format.font.weight;
     look.italic = format.font.italic;
@@ -261,21 +295,6 @@ std::u16string ExtensionFaceName(const CharFormatExtension& extension)
     return UnitsUpToNul(extension.faceName);
 }
 
-std::u16string FontNameFromRecord(const CharFormat& format, const CharFormatExtension* extension)
-{
-    std::u16string face;
-    if (extension != nullptr)
-        face = ExtensionFaceName(*extension);
-    if (!face.empty())
-        return face;
-    for (const char byte : format.faceName8) {
-        if (byte == '\0')
-            break;
-        face.push_back(static_cast<char16_t>(static_cast<std::uint8_t>(byte)));
-    }
-    return face;
-}
-
 void WriteShading(CFXmlNode& node, std::uint32_t colour)
 {
     CFXmlNode& shd = AddW(node, ElementId::shd);
@@ -323,9 +342,9 @@ void CFExport::WriteRunChildren(CFXmlNode& rPr, const CharFormat& format,
 
     if (writes(StyleProperty::Fonts, run.face != inherited.face)) {
         CFXmlNode& fonts = AddW(rPr, ElementId::rFonts);
-        SetW(fonts, AttributeId::ascii, run.face);
-        SetW(fonts, AttributeId::hAnsi, run.face);
-        SetW(fonts, AttributeId::eastAsia, run.face);
+        SetW(fonts, AttributeId::ascii, run.face.View());
+        SetW(fonts, AttributeId::hAnsi, run.face.View());
+        SetW(fonts, AttributeId::eastAsia, run.face.View());
     }
     if (writes(StyleProperty::Bold, run.weight != inherited.weight))
         SetWVal(AddW(rPr, ElementId::b), OnOff(run.weight == kWeightBold));

@@ -29,10 +29,6 @@ std::u16string ColorToHex(std::uint32_t colour);
 // The face name of a character-format extension, up to its NUL. The record's units stand at any
 // address, so they are read one by one, never through a pointer to char16_t.
 std::u16string ExtensionFaceName(const CharFormatExtension& extension);
-// The face name of a character format: the extension's UTF-16 name up to its NUL; when that is
-// empty (or there is no extension), the 8-bit name with each byte taken as the code unit of the
-// same value.
-std::u16string FontNameFromRecord(const CharFormat& format, const CharFormatExtension* extension);
 
 // w:shd with w:val "clear" and the colour as its fill.
 void WriteShading(CFXmlNode& node, std::uint32_t colour);

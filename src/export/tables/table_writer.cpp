@@ -408,6 +408,21 @@ void CFExport::AdvanceTableCell(CFXmlNode*& container, std::uint32_t position)
     }
 }
 
+std::uint32_t CFExport::TableCellsQuietUntil() const
+{
+    ExportTableNode* node = tables_.cursor.node;
+    if (node == nullptr)
+        return kNoPosition;
+    // Nothing happens before the current cell or the table ends, nor up to the start of a table
+    // that has not begun.
+    std::uint32_t until = node->end;
+    if (const ExportTableCell* cell = node->CurrentCell(); cell != nullptr)
+        until = std::min(until, cell->end);
+    if (node->tableElement == nullptr && node->start != kNoPosition)
+        until = std::max(until, node->start + 1);
+    return until;
+}
+
 void CFExport::FreeTableTree()
 {
     ClearTableTree(tables_);
