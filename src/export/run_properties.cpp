@@ -38,27 +38,44 @@ public:
     FaceName(const CharFormat& format, const CharFormatExtension* extension)
     {
         if (extension != nullptr) {
-            for (const Le16& unit : extension->faceName) {
-                if (unit == 0)
-                    break;
-                units_[length_++] = static_cast<char16_t>(unit.Get());
-            }
+            wide_ = extension->faceName;
+            while (length_ < std::size(extension->faceName) && wide_[length_] != 0)
+                ++length_;
         }
         if (length_ != 0)
             return;
-        for (const char byte : format.faceName8) {
-            if (byte == '\0')
-                break;
-            units_[length_++] = static_cast<char16_t>(static_cast<std::uint8_t>(byte));
-        }
+        wide_ = nullptr;
+        narrow_ = format.faceName8;
+        while (length_ < std::size(format.faceName8) && narrow_[length_] != '\0')
+            ++length_;
     }
-    std::u16string_view View() const { return {units_.data(), length_}; }
-    bool operator==(const FaceName& other) const { return View() == other.View(); }
+    std::u16string Text() const
+    {
+        std::u16string text(length_, u'\0');
+        for (std::size_t i = 0; i < length_; ++i)
+            text[i] = Unit(i);
+        return text;
+    }
+    bool operator==(const FaceName& other) const
+    {
+        if (length_ != other.length_)
+            return false;
+        for (std::size_t i = 0; i < length_; ++i) {
+            if (Unit(i) != other.Unit(i))
+                return false;
+        }
+        return true;
+    }
 
 private:
-    static constexpr std::size_t kLongest = std::max(std::extent_v<decltype(CharFormatExtension::faceName)>,
-                                                     std::extent_v<decltype(CharFormat::faceName8)>);
-    std::array<char16_t, kLongest> units_{};
+    char16_t Unit(std::size_t i) const
+    {
+        return wide_ != nullptr ? static_cast<char16_t>(wide_[i].Get())
+                                : static_cast<char16_t>(static_cast<std::uint8_t>(narrow_[i]));
+    }
+
+    const Le16* wide_ = nullptr;   // the extension's name, when it has one
+    const char* narrow_ = nullptr; // else the 8-bit name
     std::size_t length_ = 0;
 };
 
@@ -342,9 +359,10 @@ void CFExport::WriteRunChildren(CFXmlNode& rPr, const CharFormat& format,
 
     if (writes(StyleProperty::Fonts, run.face != inherited.face)) {
         CFXmlNode& fonts = AddW(rPr, ElementId::rFonts);
-        SetW(fonts, AttributeId::ascii, run.face.View());
-        SetW(fonts, AttributeId::hAnsi, run.face.View());
-        SetW(fonts, AttributeId::eastAsia, run.face.View());
+        const std::u16string face = run.face.Text();
+        SetW(fonts, AttributeId::ascii, face);
+        SetW(fonts, AttributeId::hAnsi, face);
+        SetW(fonts, AttributeId::eastAsia, face);
     }
     if (writes(StyleProperty::Bold, run.weight != inherited.weight))
         SetWVal(AddW(rPr, ElementId::b), OnOff(run.weight == kWeightBold));
