@@ -164,7 +164,7 @@ void CFExport::WriteBookmarkStart(CFXmlNode& paragraph, const BlockMark& mark)
         return;
     // A bookmark that resumes in a later paragraph, or a name given twice, is started once.
     ExportMarkState& document = DocumentMarks();
-    if (!document.bookmarkNames.insert(*name).second)
+    if (!document.bookmarkNames.Add(*name))
         return;
     // The id is taken now, so that a text frame's bookmarks, numbered by the same counter while
     // this one is open, cannot take it too.

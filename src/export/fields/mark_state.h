@@ -1,6 +1,7 @@
 // State of the export of marks: bookmarks, hyperlinks, page numbers and fields.
 #pragma once
 
+#include "frame/name_set.h"
 #include "hoststream/field_data.h"
 #include "hoststream/mark_records.h"
 
@@ -8,7 +9,6 @@
 #include <optional>
 #include <span>
 #include <string>
-#include <unordered_set>
 #include <vector>
 
 // One mark record of the current block, with its data.
@@ -36,7 +36,7 @@ struct ExportMarkState
     std::uint32_t nextBookmarkId = 0;
     // Names already given a w:bookmarkStart: a bookmark that resumes, or a name that comes again,
     // gets no second start.
-    std::unordered_set<std::u16string> bookmarkNames;
+    NameSet bookmarkNames;
 
     // ---- Per exporter ----
     // The w:id and name of the bookmark started and not yet ended.

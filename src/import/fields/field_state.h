@@ -4,6 +4,7 @@
 #pragma once
 
 #include "frame/links.h"
+#include "frame/name_set.h"
 #include "frame/position_index.h"
 #include "hoststream/field_data.h"
 #include "hoststream/mark_records.h"
@@ -119,30 +120,16 @@ inline constexpr std::uint32_t kResolveDecodeDrivePath = 0x40;
 inline constexpr std::uint32_t kOptionFieldHyperlinks = 0x400; // HYPERLINK fields become links
 
 // The ids and names of the bookmark starts of the whole document, to refuse a second one of an
-// id or a name. The names stand one after another in one string; both indexes keep positions.
+// id or a name.
 class BookmarksMet
 {
-    struct Name
-    {
-        std::size_t offset = 0;
-        std::size_t length = 0;
-    };
-
     std::vector<std::int32_t> ids_;
     PositionIndex<std::int32_t> idIndex_;
-    std::u16string nameText_;
-    std::vector<Name> names_;
-    PositionIndex<std::u16string_view> nameIndex_;
+    NameSet names_;
 
     auto IdAt() const
     {
         return [this](std::size_t position) { return ids_[position]; };
-    }
-    auto NameAt() const
-    {
-        return [this](std::size_t position) {
-            return std::u16string_view(nameText_).substr(names_[position].offset, names_[position].length);
-        };
     }
 
 public:
@@ -153,14 +140,7 @@ public:
             ids_.push_back(id);
     }
     // False when the name was met before.
-    bool AddName(std::u16string_view name)
-    {
-        if (!nameIndex_.Add(name, names_.size(), NameAt()).second)
-            return false;
-        names_.push_back({nameText_.size(), name.size()});
-        nameText_.append(name);
-        return true;
-    }
+    bool AddName(std::u16string_view name) { return names_.Add(name); }
 };
 
 struct FieldsState
