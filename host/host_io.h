@@ -50,6 +50,8 @@ public:
     std::vector<std::uint8_t> Bytes(std::uint32_t limit = UINT32_MAX) const;
 
     static Memory FromBytes(const std::vector<std::uint8_t>& bytes);
+    // The whole file in a block of its own.
+    static Memory FromFile(const std::string& path);
     // The handle that the import hands back in the version word.
     static Memory FromVersionWord(std::uint32_t versionWord);
 

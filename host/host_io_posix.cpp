@@ -94,6 +94,47 @@ Memory Memory::FromBytes(const std::vector<std::uint8_t>& bytes)
     return memory;
 }
 
+Memory Memory::FromFile(const std::string& path)
+{
+    // A regular file is read straight into a block of its size; one whose size is not known
+    // before, or changes while it is read, goes through a buffer.
+    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0)
+        Fail(VK15_READ_FAILED, "cannot open " + path + ": " + ErrorText());
+    const auto readSome = [fd](void* into, std::size_t count) {
+        for (;;) {
+            const ssize_t got = ::read(fd, into, count);
+            if (got >= 0 || errno != EINTR)
+                return got;
+        }
+    };
+    struct stat status = {};
+    if (::fstat(fd, &status) == 0 && S_ISREG(status.st_mode) && status.st_size > 0 &&
+        static_cast<std::uint64_t>(status.st_size) < UINT32_MAX) {
+        const auto size = static_cast<std::uint32_t>(status.st_size);
+        Memory memory(vk15_mem_alloc(size));
+        auto* data =
+            memory.handle_ != 0 ? static_cast<std::uint8_t*>(vk15_mem_lock(memory.handle_)) : nullptr;
+        bool whole = data != nullptr;
+        for (std::uint32_t filled = 0; whole && filled < size;) {
+            const ssize_t got = readSome(data + filled, size - filled);
+            whole = got > 0;
+            if (whole)
+                filled += static_cast<std::uint32_t>(got);
+        }
+        if (data != nullptr)
+            vk15_mem_unlock(memory.handle_);
+        // The file ends where its size said.
+        std::uint8_t past = 0;
+        if (whole && readSome(&past, 1) == 0) {
+            ::close(fd);
+            return memory;
+        }
+    }
+    ::close(fd);
+    return FromBytes(ReadWholeFile(path));
+}
+
 Memory Memory::FromVersionWord(std::uint32_t versionWord)
 {
     return Memory(versionWord);

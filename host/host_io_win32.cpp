@@ -110,6 +110,11 @@ Memory Memory::FromBytes(const std::vector<std::uint8_t>& bytes)
     return memory;
 }
 
+Memory Memory::FromFile(const std::string& path)
+{
+    return FromBytes(ReadWholeFile(path));
+}
+
 Memory Memory::FromVersionWord(std::uint32_t versionWord)
 {
     return Memory(reinterpret_cast<HGLOBAL>(static_cast<std::uintptr_t>(versionWord)));

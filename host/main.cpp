@@ -92,7 +92,7 @@ Memory Import(const std::string& path, const Settings& settings)
     std::uint16_t result = VK15_GENERAL;
     switch (settings.input) {
     case InputKind::Handle: {
-        const Memory input = Memory::FromBytes(host::ReadWholeFile(path));
+        const Memory input = Memory::FromFile(path);
         result = host::LoadFilter().import(input.Get(), VK15_NO_FILE, nullptr, &versionWord, nullptr, 0);
         break;
     }
@@ -219,7 +219,7 @@ int main(int argc, char** argv)
             const Memory hostStream = Import(words[1], settings);
             host::WriteFileAtomically(words[2], hostStream.Bytes());
         } else if (command == "export") {
-            const Memory hostStream = Memory::FromBytes(host::ReadWholeFile(words[1]));
+            const Memory hostStream = Memory::FromFile(words[1]);
             Export(hostStream, words[2], settings);
         } else {
             const Memory hostStream = Import(words[1], settings);
