@@ -238,14 +238,14 @@ public:
 
     // The table tree of the current block's top-level tables.
     void BeginBlockTables();
-    // The start of the next table of the block, or kNoPosition.
+    // The start of the next table of the block, or kNoTextPosition.
     std::uint32_t NextTableStart() const;
     // Opens a table that starts at `position`; the container moves into its cells.
     void WriteTable(CFXmlNode*& container, std::uint32_t position);
     // Closes cells, rows and tables that end at `position`; the container moves out of them.
     // Only what was opened is closed.
     void AdvanceTableCell(CFXmlNode*& container, std::uint32_t position);
-    // The first position at which AdvanceTableCell may change something, or kNoPosition.
+    // The first position at which AdvanceTableCell may change something, or kNoTextPosition.
     std::uint32_t TableCellsQuietUntil() const;
     void FreeTableTree();
 

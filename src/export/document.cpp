@@ -81,13 +81,13 @@ struct CFExport::BlockWalk
     std::uint32_t position = 1;     // the next character
     std::uint32_t runIndex = 0;     // the next run to select
     std::uint32_t nextRunStart = 0; // where the next run takes over
-    std::uint32_t nextTableStart = kNoPosition;
+    std::uint32_t nextTableStart = kNoTextPosition;
 
     // Section references of the block, in the main text only.
     std::span<const SectionRefRecord> refs;
     std::size_t refIndex = 0;
-    std::uint32_t nextRefAt = kNoPosition;  // where the next reference applies
-    std::uint32_t sectionEnd = kNoPosition; // the paragraph end at which the current section ends
+    std::uint32_t nextRefAt = kNoTextPosition;  // where the next reference applies
+    std::uint32_t sectionEnd = kNoTextPosition; // the paragraph end at which the current section ends
 };
 
 // The state of one paragraph of the walk.
@@ -208,7 +208,7 @@ void CFExport::WriteBlock(CFXmlNode& parent, std::uint32_t storyKind, TextRange 
         }
         if (sections.followReferences) {
             walk.refs = block.SectionRefs();
-            walk.nextRefAt = walk.refs.empty() ? kNoPosition : 1;
+            walk.nextRefAt = walk.refs.empty() ? kNoTextPosition : 1;
         }
     }
 
@@ -247,7 +247,7 @@ void CFExport::TakeSectionRef(BlockWalk& walk)
     const bool first = walk.refIndex == 0;
     const SectionRefRecord& ref = walk.refs[walk.refIndex++];
     const bool more = walk.refIndex < walk.refs.size();
-    walk.nextRefAt = more ? std::uint32_t{ref.last} + 1 : kNoPosition;
+    walk.nextRefAt = more ? std::uint32_t{ref.last} + 1 : kNoTextPosition;
     if (ref.section != walk_.sections.section || !first)
         BeginSection(ref.section);
 
@@ -264,7 +264,7 @@ void CFExport::TakeSectionRef(BlockWalk& walk)
                                                       walk.block.Paragraphs()[walk.paragraphCount - 1].end);
     }
     if (continues)
-        walk.sectionEnd = kNoPosition;
+        walk.sectionEnd = kNoTextPosition;
 }
 
 // ---- Paragraphs ----
@@ -485,10 +485,10 @@ void CFExport::EndParagraph(BlockWalk& walk, ParagraphWalk& paragraph)
     CFXmlNode* sectionTarget = nullptr;
     bool markSize = false;
 
-    const bool sectionEnds = run_.mode == ExportMode::MainText && walk.sectionEnd != kNoPosition &&
+    const bool sectionEnds = run_.mode == ExportMode::MainText && walk.sectionEnd != kNoTextPosition &&
                              paragraph.end >= walk.sectionEnd;
     if (sectionEnds) {
-        walk.sectionEnd = kNoPosition;
+        walk.sectionEnd = kNoTextPosition;
         const bool inCell = walk.container != &walk.parent;
         // A section that ends with no text pending, after content such as a break, ends in a
         // paragraph of its own, which carries the size of the text before it and, but for the last

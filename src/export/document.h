@@ -13,7 +13,7 @@
 #include <vector>
 
 // A position that no character of a block has.
-inline constexpr std::uint32_t kNoPosition = 0xFFFFFFFF;
+inline constexpr std::uint32_t kNoTextPosition = 0xFFFFFFFF;
 
 // The stories a text walk writes; a sub-exporter passes its frame kind instead.
 enum class ExportStoryKind : std::uint32_t

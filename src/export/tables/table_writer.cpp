@@ -337,7 +337,7 @@ void CFExport::BeginBlockTables()
 
 std::uint32_t CFExport::NextTableStart() const
 {
-    return tables_.cursor.node != nullptr ? tables_.cursor.node->start : kNoPosition;
+    return tables_.cursor.node != nullptr ? tables_.cursor.node->start : kNoTextPosition;
 }
 
 void CFExport::WriteTable(CFXmlNode*& container, std::uint32_t position)
@@ -412,13 +412,13 @@ std::uint32_t CFExport::TableCellsQuietUntil() const
 {
     ExportTableNode* node = tables_.cursor.node;
     if (node == nullptr)
-        return kNoPosition;
+        return kNoTextPosition;
     // Nothing happens before the current cell or the table ends, nor up to the start of a table
     // that has not begun.
     std::uint32_t until = node->end;
     if (const ExportTableCell* cell = node->CurrentCell(); cell != nullptr)
         until = std::min(until, cell->end);
-    if (node->tableElement == nullptr && node->start != kNoPosition)
+    if (node->tableElement == nullptr && node->start != kNoTextPosition)
         until = std::max(until, node->start + 1);
     return until;
 }
