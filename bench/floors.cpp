@@ -70,29 +70,44 @@ void XMLCALL OnText(void* data, const XML_Char*, int)
     ++static_cast<EventCount*>(data)->events;
 }
 
-// The size of `bytes` deflated as a ZIP writer deflates an entry, through one small output buffer
-// as a writer that streams its entries has.
-std::size_t DeflatedSize(std::span<const std::uint8_t> bytes)
+// Deflates the parts of a package one after another as a ZIP writer does: one compressor, reset
+// between entries, and one small output buffer, as a writer that streams its entries has.
+class PartDeflater
 {
-    z_stream stream{};
-    if (deflateInit2(&stream, Z_DEFAULT_COMPRESSION, Z_DEFLATED, -15, 8, Z_DEFAULT_STRATEGY) != Z_OK)
-        throw std::runtime_error("deflateInit2 failed");
-    static std::uint8_t out[1 << 16];
-    stream.next_in = const_cast<Bytef*>(bytes.data());
-    stream.avail_in = static_cast<uInt>(bytes.size());
-    std::size_t total = 0;
-    int result = Z_OK;
-    while (result == Z_OK) {
-        stream.next_out = out;
-        stream.avail_out = sizeof out;
-        result = deflate(&stream, Z_FINISH);
-        total += sizeof out - stream.avail_out;
+public:
+    PartDeflater()
+    {
+        if (deflateInit2(&stream_, Z_DEFAULT_COMPRESSION, Z_DEFLATED, -15, 8, Z_DEFAULT_STRATEGY) != Z_OK)
+            throw std::runtime_error("deflateInit2 failed");
     }
-    deflateEnd(&stream);
-    if (result != Z_STREAM_END)
-        throw std::runtime_error("deflate failed");
-    return total;
-}
+    PartDeflater(const PartDeflater&) = delete;
+    PartDeflater& operator=(const PartDeflater&) = delete;
+    ~PartDeflater() { deflateEnd(&stream_); }
+
+    // The size of `bytes` deflated.
+    std::size_t Size(std::span<const std::uint8_t> bytes)
+    {
+        if (deflateReset(&stream_) != Z_OK)
+            throw std::runtime_error("deflateReset failed");
+        stream_.next_in = const_cast<Bytef*>(bytes.data());
+        stream_.avail_in = static_cast<uInt>(bytes.size());
+        std::size_t total = 0;
+        int result = Z_OK;
+        while (result == Z_OK) {
+            stream_.next_out = out_;
+            stream_.avail_out = sizeof out_;
+            result = deflate(&stream_, Z_FINISH);
+            total += sizeof out_ - stream_.avail_out;
+        }
+        if (result != Z_STREAM_END)
+            throw std::runtime_error("deflate failed");
+        return total;
+    }
+
+private:
+    z_stream stream_{};
+    std::uint8_t out_[1 << 16] = {};
+};
 
 } // namespace
 
@@ -168,6 +183,7 @@ int RunExportFloor(const std::string& partsPath)
     const std::vector<std::uint8_t> file = ReadFile(partsPath);
     std::size_t at = 0;
     std::uint64_t total = 0;
+    PartDeflater deflater;
     while (at + 4 <= file.size()) {
         const std::uint32_t size = Get32(file, at);
         at += 4;
@@ -177,7 +193,7 @@ int RunExportFloor(const std::string& partsPath)
         const std::span<const std::uint8_t> part(file.data() + at, size);
         // A ZIP writer also sums each entry.
         total += crc32(0, part.data(), static_cast<uInt>(part.size())) & 1;
-        total += DeflatedSize(part);
+        total += deflater.Size(part);
         at += size;
     }
     std::printf("%llu\n", static_cast<unsigned long long>(total));
